@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program keeps settings.ini, categories.dat and servers.dat: the folder of the running
+// executable, unless `--data-dir DIR` on the command line or QUELLIX_DATA_DIR names another.
+class CDataDir
+{
+public:
+    // Picks the folder from the command line and the environment; call once at start-up.
+    // Returns false (with `error` set) when `--data-dir` lacks its folder.
+    static bool Init(const QStringList& arguments, QString* error = nullptr);
+    // Sets the folder directly (tests use a temporary one).
+    static void Set(const QString& dir);
+    static QString Get();
+    // The full path of a file of the data folder; an absolute name is used as it is.
+    static QString FilePath(const QString& name);
+};

@@ -1,0 +1,150 @@
+#include "platform/ExclusiveFile.h"
+
+#include "platform/FileException.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Throw(int error, const QString& path)
+{
+    throw CFileException(CFileException::CauseFromErrno(error), error, path);
+}
+
+bool WriteFully(int fd, const char* data, qsizetype size, int& error)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+CExclusiveFile::~CExclusiveFile()
+{
+    Close();
+}
+
+int CExclusiveFile::TryOpen(const QString& path, Mode mode) noexcept
+{
+    Close();
+    const QByteArray native = QFile::encodeName(path);
+    const int flags = (mode == ReadCreate ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC;
+    int fd = ::open(native.constData(), flags, 0666);
+    if (fd < 0 && mode == ReadCreate && (errno == EACCES || errno == EROFS))
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // a read-only file can still be read
+    if (fd < 0)
+        return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    m_strPath = path;
+    return 0;
+}
+
+void CExclusiveFile::Open(const QString& path, Mode mode)
+{
+    if (const int error = TryOpen(path, mode))
+        Throw(error, path);
+}
+
+QByteArray CExclusiveFile::ReadAll()
+{
+    QByteArray result;
+    if (::lseek(m_fd, 0, SEEK_SET) < 0)
+        Throw(errno, m_strPath);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CFileException(CFileException::genericException, errno, m_strPath);
+        }
+        if (got == 0)
+            break;
+        result.append(buffer, got);
+    }
+    return result;
+}
+
+void CExclusiveFile::Truncate()
+{
+    if (::ftruncate(m_fd, 0) != 0)
+        Throw(errno, m_strPath);
+}
+
+int CExclusiveFile::TryAppend(const QByteArray& bytes) noexcept
+{
+    if (m_fd < 0)
+        return EBADF;
+    if (::lseek(m_fd, 0, SEEK_END) < 0)
+        return errno;
+    int error = 0;
+    return WriteFully(m_fd, bytes.constData(), bytes.size(), error) ? 0 : error;
+}
+
+void CExclusiveFile::Append(const QByteArray& bytes)
+{
+    if (const int error = TryAppend(bytes))
+        Throw(error, m_strPath);
+}
+
+void CExclusiveFile::Close() noexcept
+{
+    if (m_fd >= 0) {
+        ::close(m_fd); // also releases the lock
+        m_fd = -1;
+    }
+}
+
+void CExclusiveFile::ReplaceContents(const QString& path, const QByteArray& bytes)
+{
+    // Holding the target tells us whether someone else has it, and keeps others out meanwhile.
+    CExclusiveFile target;
+    target.Open(path, WriteCreate);
+
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        Throw(errno, path);
+    int error = 0;
+    bool ok = WriteFully(fd, bytes.constData(), bytes.size(), error);
+    if (ok && ::fsync(fd) != 0) {
+        error = errno;
+        ok = false;
+    }
+    struct stat info {};
+    if (ok && ::fstat(target.m_fd, &info) == 0)
+        ::fchmod(fd, info.st_mode & 07777);
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        Throw(error, path);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file held without sharing: while one CExclusiveFile has it open, another open of the same file
+// (from this process or another) fails with a sharing violation. Failures are CFileException.
+class CExclusiveFile
+{
+public:
+    enum Mode {
+        ReadCreate,   // read; an absent file is created empty; an existing one is never emptied
+        WriteCreate,  // write; created when absent; NOT emptied (see Truncate)
+    };
+
+    CExclusiveFile() = default;
+    ~CExclusiveFile();
+    CExclusiveFile(const CExclusiveFile&) = delete;
+    CExclusiveFile& operator=(const CExclusiveFile&) = delete;
+
+    // Throws CFileException (the cause from the OS error; a held file is a sharing violation).
+    void Open(const QString& path, Mode mode);
+    // The same, without throwing: the errno of the failure, or 0 when the file is open.
+    int TryOpen(const QString& path, Mode mode) noexcept;
+    bool IsOpen() const { return m_fd >= 0; }
+    const QString& GetPath() const { return m_strPath; }
+
+    QByteArray ReadAll();                 // from the start; throws on a read error
+    void Truncate();                      // empties the file; throws
+    void Append(const QByteArray& bytes); // at the end; throws (cause from errno)
+    int TryAppend(const QByteArray& bytes) noexcept;
+    void Close() noexcept;
+
+    // Replaces the content of the file at `path` with `bytes` so that a failure at any point
+    // leaves the previous content intact: the new bytes go to a temporary file beside it, which
+    // then takes the file's place. The file is held exclusively meanwhile (a holder elsewhere
+    // gives a sharing violation). Throws CFileException.
+    static void ReplaceContents(const QString& path, const QByteArray& bytes);
+
+private:
+    int m_fd = -1;
+    QString m_strPath;
+};

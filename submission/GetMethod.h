@@ -1,0 +1,12 @@
+#pragma once
+
+#include "submission/RequestMethod.h"
+
+// Sends the three values in the query of the script URL.
+class CGetMethod : public CRequestMethod
+{
+public:
+    CGetMethod();
+    std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
+                        CCategory category) override;
+};

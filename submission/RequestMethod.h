@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/Category.h"
+#include "platform/Lockable.h"
+#include "storage/AppSettings.h"
+#include "submission/ServerDescription.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class IBrowserControl;
+
+// A way of sending the three values to a site's script ("GET" or "POST") and judging the answer.
+class CRequestMethod : public CLockable
+{
+public:
+    CRequestMethod() = default;
+    CRequestMethod(const CRequestMethod&) = delete;
+    CRequestMethod& operator=(const CRequestMethod&) = delete;
+
+    QString GetName() const;
+    bool IsSameName(const CRequestMethod& other) const;
+
+    // Sends the request through `browser` and returns 0 when the site accepted the PAD (its answer
+    // page holds the sought substring), 1 otherwise, a failed request included.
+    virtual std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
+                                CCategory category) = 0;
+
+protected:
+    explicit CRequestMethod(const QString& name);
+
+    // Performs the navigation and judges its answer.
+    static std::int32_t SubmitAndJudge(IBrowserControl& browser, const QString& address,
+                                       const std::optional<QString>& postData, const QString& sought);
+    // "pad=<url>&cat=<encoded category>&email=<address>", shared by both methods.
+    static QString BuildVariables(const CServerDescription& server, const CAppSettings& settings,
+                                  const CCategory& category);
+
+private:
+    QString m_strName;
+};
