@@ -1,8 +1,13 @@
 #include "platform/DataDir.h"
 
+#include "platform/DataDirRule.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 QString& Folder()
@@ -10,11 +15,36 @@ QString& Folder()
     static QString folder;
     return folder;
 }
+
+// The facts of this machine for ChooseDataDir; `commandLineDir` is filled by the caller.
+CDataDirFacts CurrentFacts()
+{
+    CDataDirFacts facts;
+    facts.environmentDir = qEnvironmentVariable("QUELLIX_DATA_DIR");
+    facts.programDir = QCoreApplication::applicationDirPath();
+    // access() asks the kernel the real question (ACLs, read-only mounts), not the mode bits.
+    facts.programDirWritable = ::access(QFile::encodeName(facts.programDir).constData(), W_OK) == 0;
+    const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!generic.isEmpty())
+        facts.userDataDir = QDir(generic).filePath(QStringLiteral("quellix"));
+    return facts;
+}
+
+// Picks the folder and, when it is the user's data folder, makes sure it exists: an installed
+// copy starts there with nothing yet.
+QString Choose(const CDataDirFacts& facts)
+{
+    const QString chosen = ChooseDataDir(facts);
+    if (chosen == facts.userDataDir && !facts.programDirWritable)
+        QDir().mkpath(chosen);
+    return chosen;
+}
 } // namespace
 
 bool CDataDir::Init(const QStringList& arguments, QString* error)
 {
-    QString chosen = qEnvironmentVariable("QUELLIX_DATA_DIR");
+    CDataDirFacts facts = CurrentFacts();
+    QString& chosen = facts.commandLineDir;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         if (arg == QLatin1String("--data-dir")) {
@@ -28,9 +58,7 @@ bool CDataDir::Init(const QStringList& arguments, QString* error)
             chosen = arg.mid(11);
         }
     }
-    if (chosen.isEmpty())
-        chosen = QCoreApplication::applicationDirPath();
-    Set(chosen);
+    Set(Choose(facts));
     return true;
 }
 
@@ -42,7 +70,7 @@ void CDataDir::Set(const QString& dir)
 QString CDataDir::Get()
 {
     if (Folder().isEmpty() && QCoreApplication::instance())
-        Set(QCoreApplication::applicationDirPath());
+        Set(Choose(CurrentFacts()));
     return Folder();
 }
 

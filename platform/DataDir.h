@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Where the program keeps settings.ini, categories.dat and servers.dat: the folder of the running
-// executable, unless `--data-dir DIR` on the command line or QUELLIX_DATA_DIR names another.
+// executable, unless `--data-dir DIR` on the command line or QUELLIX_DATA_DIR names another, or
+// the user may not write there (an installed copy): then the user's data folder (see DataDirRule.h).
 class CDataDir
 {
 public:
