@@ -6,8 +6,10 @@
 
 #include <QFile>
 
-// The file is read and written as UTF-8 bytes; no wide-character conversion is needed.
+// The file is read and written as UTF-8 bytes; no wide-character conversion is needed. Debian's
+// SimpleIni keeps its template bodies behind SI_IMPLEMENTATION, so this file instantiates them.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <limits>
@@ -19,7 +21,17 @@ namespace {
 constexpr const char* kSection = "Settings";
 constexpr qsizetype kMaxText = 259;
 
-using Ini = CSimpleIniCaseA;
+// CSimpleIniA matches section and key names without regard to letter case (the "Case" variant
+// would not).
+using Ini = CSimpleIniA;
+
+// Copies of the settings save from any thread; one save at a time keeps a copy from finding the
+// file held by another copy's save and silently dropping its own.
+std::mutex& SaveMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 void Prepare(Ini& ini)
 {
@@ -117,16 +129,18 @@ CAppSettings& CAppSettings::operator=(const CAppSettings& other)
 {
     if (this == &other)
         return *this;
-    const CAppSettings copy(other);
-    std::scoped_lock guard(GetLock());
-    padURL = copy.padURL;
-    email = copy.email;
-    categoryIndex = copy.categoryIndex;
-    logfileName = copy.logfileName;
-    delay = copy.delay;
-    viewHTML = copy.viewHTML;
-    manualMode = copy.manualMode;
-    m_strFileName = copy.m_strFileName;
+    // Both locks at once (std::scoped_lock avoids the deadlock of two opposite assignments). No
+    // temporary CAppSettings here: its destruction would save the file, and an assignment must
+    // leave the values in memory only.
+    std::scoped_lock guard(GetLock(), other.GetLock());
+    padURL = other.padURL;
+    email = other.email;
+    categoryIndex = other.categoryIndex;
+    logfileName = other.logfileName;
+    delay = other.delay;
+    viewHTML = other.viewHTML;
+    manualMode = other.manualMode;
+    m_strFileName = other.m_strFileName;
     return *this;
 }
 
@@ -167,6 +181,7 @@ bool CAppSettings::Load()
 bool CAppSettings::Save()
 {
     std::scoped_lock guard(GetLock());
+    std::scoped_lock saving(SaveMutex());
     try {
         const QString path = CDataDir::FilePath(m_strFileName);
         // Start from what the file holds now, so other sections and keys and the key order stay.
