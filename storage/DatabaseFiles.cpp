@@ -1,0 +1,128 @@
+#include "storage/DatabaseFiles.h"
+
+#include "data/BuiltInServers.h"
+#include "data/ServerEntry.h"
+#include "data/TextLines.h"
+#include "platform/DataDir.h"
+#include "platform/ExclusiveFile.h"
+#include "platform/FileException.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace {
+
+const QByteArray kLineEnd("\r\n");
+
+bool DiffersFromBuiltIn(const CServerList& servers)
+{
+    const QStringList builtIn = CBuiltInServers::GetEntries();
+    std::scoped_lock guard(servers.GetLock());
+    if (servers.GetCount() != builtIn.size())
+        return true;
+    for (std::int32_t i = 0; i < servers.GetCount(); ++i) {
+        if (FormatServerEntry(servers.GetAt(i)) != builtIn.at(i))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CDatabaseFiles::CheckFile(const QString& name)
+{
+    std::scoped_lock guard(GetLock());
+    Q_UNUSED(name);
+    return true;
+}
+
+bool CDatabaseFiles::IsLoaded(const QString& name) const
+{
+    std::scoped_lock guard(GetLock());
+    return m_loaded.contains(name);
+}
+
+void CDatabaseFiles::LoadServers(const QString& name, CRequestMethodSet methods, CServerList& servers)
+{
+    std::scoped_lock guard(GetLock());
+    m_loaded.remove(name);
+    const QString path = CDataDir::FilePath(name);
+    if (!QFileInfo::exists(path)) {
+        for (const QString& entry : CBuiltInServers::GetEntries())
+            servers.Add(ParseServerEntry(entry, methods));
+        m_loaded.insert(name);
+        return;
+    }
+    CExclusiveFile file;
+    file.Open(path, CExclusiveFile::ReadCreate);
+    const std::vector<CServerDescription> descriptions = ParseServerEntries(file.ReadAll(), methods, path);
+    file.Close();
+    for (const CServerDescription& description : descriptions)
+        servers.Add(description);
+    m_loaded.insert(name);
+}
+
+void CDatabaseFiles::SaveServers(const QString& name, const CServerList& servers)
+{
+    std::scoped_lock guard(GetLock());
+    if (!m_loaded.contains(name))
+        return;
+    const QString path = CDataDir::FilePath(name);
+    // Holding the list's lock keeps the check and the written lines one consistent picture.
+    std::scoped_lock listGuard(servers.GetLock());
+    if (!QFileInfo::exists(path) && !DiffersFromBuiltIn(servers))
+        return;
+    QByteArray bytes;
+    for (std::int32_t i = 0; i < servers.GetCount(); ++i) {
+        const CServerDescription description = servers.GetAt(i);
+        if (!IsStorableServerEntry(description)) {
+            QString text = path;
+            text += QStringLiteral(" was not saved: server description %1 has a \"|\" before its sought substring, "
+                                   "a line break, a blank at its start or end, or no request method.")
+                        .arg(i + 1);
+            throw CFileException(CFileException::genericException, 0, path, text);
+        }
+        bytes += FormatServerEntry(description).toUtf8();
+        bytes += kLineEnd;
+    }
+    CExclusiveFile::ReplaceContents(path, bytes);
+}
+
+void CDatabaseFiles::LoadCategories(const QString& name, CCategoryList& categories)
+{
+    std::scoped_lock guard(GetLock());
+    m_loaded.remove(name);
+    const QString path = CDataDir::FilePath(name);
+    CExclusiveFile file;
+    file.Open(path, CExclusiveFile::ReadCreate);
+    const QByteArray bytes = file.ReadAll();
+    file.Close();
+    for (const QByteArray& line : SplitTextLines(bytes))
+        categories.Add(CCategory(QString::fromLatin1(line).trimmed()));
+    m_loaded.insert(name);
+}
+
+void CDatabaseFiles::SaveCategories(const QString& name, const CCategoryList& categories)
+{
+    std::scoped_lock guard(GetLock());
+    if (!m_loaded.contains(name))
+        return;
+    const QString path = CDataDir::FilePath(name);
+    QByteArray bytes;
+    {
+        std::scoped_lock listGuard(categories.GetLock());
+        for (std::int32_t i = 0; i < categories.GetCount(); ++i) {
+            const QString categoryName = categories.GetAt(i).m_strName;
+            for (const QChar c : categoryName) {
+                // One byte per character: a character above U+00FF cannot be stored. Checked
+                // before anything is written, so the previous file stays as it was.
+                if (c.unicode() > 0xFF)
+                    throw CFileException(CFileException::diskFull, 0, path);
+            }
+            bytes += categoryName.toLatin1();
+            bytes += kLineEnd;
+        }
+    }
+    CExclusiveFile::ReplaceContents(path, bytes);
+}

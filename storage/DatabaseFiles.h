@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/CategoryList.h"
+#include "platform/Lockable.h"
+#include "submission/RequestMethodSet.h"
+#include "submission/ServerList.h"
+
+#include <QSet>
+#include <QString>
+
+// Loads the two databases at start-up and saves them at shutdown. `name` is a file name of the data
+// folder ("servers.dat", "categories.dat"). Failures are raised as CFileException (a CFailure).
+//
+// categories.dat: one name per line, one byte per character (ISO 8859-1), CR LF after every line.
+// servers.dat: one entry text per line (ServerEntry.h), UTF-8, CR LF after every line. While there
+// is no servers.dat the servers database is the built-in list, and the file is only created once
+// the database differs from that list; from then on it is the database.
+//
+// A save only ever writes a database that this object loaded successfully from the same name. When
+// a load failed, or never ran (the start-up block stopped at an earlier failure, or a file check
+// refused), the database in memory may hold less than the file, so its save does nothing and the
+// file keeps what it had. A save replaces the whole file at once: when it fails, the previous file
+// is left intact.
+class CDatabaseFiles : public CLockable
+{
+public:
+    CDatabaseFiles() = default;
+
+    // Accepts every file.
+    bool CheckFile(const QString& name);
+
+    // Appends the descriptions of servers.dat, or the built-in list when there is no such file. A
+    // malformed line fails the load (the description names the file and the line) and appends
+    // nothing. An absent file is not created.
+    void LoadServers(const QString& name, CRequestMethodSet methods, CServerList& servers);
+    // Writes the file when it exists or when `servers` differs from the built-in list. A
+    // description that one line cannot hold (see IsStorableServerEntry) fails the save.
+    void SaveServers(const QString& name, const CServerList& servers);
+
+    // Appends one category per line, trimmed; an absent file is created empty.
+    void LoadCategories(const QString& name, CCategoryList& categories);
+    // A name holding a character above U+00FF fails with the cause disk full.
+    void SaveCategories(const QString& name, const CCategoryList& categories);
+
+    // Whether the last load of `name` succeeded, so that its save will write.
+    bool IsLoaded(const QString& name) const;
+
+private:
+    QSet<QString> m_loaded;
+};
