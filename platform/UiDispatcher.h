@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CEvent;
+
+// Carries calls from a worker thread over to the thread of a QObject (the user-interface thread)
+// and waits for them to be done, the way a cross-thread window call would. The wait is one of our
+// own, not a blocking queued connection, so that Shutdown can cut it short: a window being
+// destroyed never waits for a worker that waits for the window.
+class CUiDispatcher
+{
+public:
+    explicit CUiDispatcher(QObject* context);
+    ~CUiDispatcher();
+    CUiDispatcher(const CUiDispatcher&) = delete;
+    CUiDispatcher& operator=(const CUiDispatcher&) = delete;
+
+    // Runs `call` on the context's thread and returns its result: directly when already on that
+    // thread, otherwise queued there and waited for. After Shutdown (or when a shutdown cuts the
+    // wait short, or the context is gone) it returns `fallback` without running `call`.
+    int Call(const std::function<int()>& call, int fallback = 0);
+    void Call(const std::function<void()>& call);
+
+    // Ends every present and future wait; queued calls that have not run yet never run.
+    void Shutdown();
+    bool IsShutDown() const;
+
+private:
+    // Shared with the queued functors, which may outlive a dispatcher that is being destroyed.
+    struct State {
+        std::mutex mutex;
+        bool shutDown = false;
+        std::vector<std::shared_ptr<CEvent>> pending;
+        bool IsShutDown()
+        {
+            std::scoped_lock guard(mutex);
+            return shutDown;
+        }
+    };
+
+    QPointer<QObject> m_pContext;
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,369 @@
+#include "submission/SubmissionRun.h"
+
+#include "storage/AppSettings.h"
+#include "storage/EventLog.h"
+#include "submission/IBrowserControl.h"
+#include "submission/RequestMethod.h"
+#include "submission/SubmissionThread.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QString Number(std::int32_t value)
+{
+    return QString::number(value);
+}
+
+struct RunSettings {
+    std::int32_t categoryIndex;
+    std::int32_t delay;
+    bool manualMode;
+};
+
+RunSettings ReadRunSettings(const CAppSettings& settings)
+{
+    std::scoped_lock guard(settings.GetLock());
+    return { settings.categoryIndex, settings.delay, settings.manualMode };
+}
+
+int DelayMs(std::int32_t delaySeconds)
+{
+    // A negative delay would wait forever; a huge one would overflow.
+    const long long ms = static_cast<long long>(std::max(delaySeconds, 0)) * 1000;
+    return static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+} // namespace
+
+CSubmissionRun::CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers,
+                               CCategoryList& categories, CAppSettings& settings, CEventLog& log)
+    : m_lock(windowLock)
+    , m_view(view)
+    , m_servers(servers)
+    , m_categories(categories)
+    , m_settings(settings)
+    , m_log(log)
+{
+}
+
+CSubmissionRun::~CSubmissionRun()
+{
+    Shutdown();
+}
+
+void CSubmissionRun::SetBrowser(IBrowserControl* browser)
+{
+    m_pBrowser = browser;
+}
+
+QString CSubmissionRun::SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected)
+{
+    return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad.")
+        .arg(Number(total), Number(accepted), Number(rejected));
+}
+
+bool CSubmissionRun::IsActiveLocked() const
+{
+    return m_pThread && m_pThread->IsAlive();
+}
+
+bool CSubmissionRun::IsActive() const
+{
+    std::scoped_lock guard(m_lock);
+    return IsActiveLocked();
+}
+
+bool CSubmissionRun::CanContinueLocked() const
+{
+    return m_pThread && m_pThread->CanContinue();
+}
+
+std::int32_t CSubmissionRun::GetPosition() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_nPosition;
+}
+
+std::int32_t CSubmissionRun::GetAccepted() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_nAccepted;
+}
+
+std::int32_t CSubmissionRun::GetRejected() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_nRejected;
+}
+
+int CSubmissionRun::OnSubmissionStart()
+{
+    if (IsShuttingDown())
+        return 1;
+    m_log.Write(QStringLiteral("Submission process started"));
+    m_view.EnableCommand(IRunView::CommandStart, false);
+    m_view.EnableCommand(IRunView::CommandPause, true);
+    m_view.EnableCommand(IRunView::CommandStop, true);
+    m_view.SetCounterText(IRunView::CounterTotal, Number(m_servers.GetCount()));
+
+    bool newPass = false;
+    {
+        std::scoped_lock guard(m_lock);
+        m_bRefused = false;
+        if (m_nPosition < 0) {
+            newPass = true;
+            m_nPosition = 0;
+            m_nAccepted = 0;
+            m_nRejected = 0;
+        }
+    }
+    if (newPass) {
+        m_view.SetCounterText(IRunView::CounterSucceeded, QStringLiteral("0"));
+        m_view.SetCounterText(IRunView::CounterFailed, QStringLiteral("0"));
+        m_view.SetProgress(0);
+        m_view.DeleteAllRows();
+    }
+    return 1;
+}
+
+bool CSubmissionRun::FindRefusal(QString* boxText, QString* logLine) const
+{
+    const std::int32_t categoryCount = m_categories.GetCount();
+    const std::int32_t categoryIndex = ReadRunSettings(m_settings).categoryIndex;
+    if (m_servers.GetCount() == 0) {
+        *boxText = QStringLiteral("Servers database is empty. Please add at least one server description.");
+        *logLine = QStringLiteral("ERROR: Servers database is empty");
+    } else if (categoryCount == 0) {
+        *boxText = QStringLiteral("Categories database is empty. Please add at least one category.");
+        *logLine = QStringLiteral("ERROR: Categories database is empty");
+    } else if (categoryIndex < 0 || categoryIndex >= categoryCount) {
+        *boxText = QStringLiteral("You need to select PAD category in application settings window.");
+        *logLine = QStringLiteral("ERROR: There is no selected category");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int CSubmissionRun::OnSubmissionProcess()
+{
+    if (IsShuttingDown())
+        return 1;
+    QString boxText, logLine;
+    if (FindRefusal(&boxText, &logLine)) {
+        {
+            std::scoped_lock guard(m_lock);
+            m_bRefused = true;
+        }
+        m_view.ShowInformation(boxText);
+        m_log.Write(logLine);
+        return 1;
+    }
+
+    std::int32_t total = 0;
+    std::int32_t i = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        total = m_servers.GetCount();
+        i = m_nPosition;
+    }
+    const RunSettings runSettings = ReadRunSettings(m_settings);
+    const CCategory category = m_categories.GetAt(runSettings.categoryIndex);
+
+    while (i < total) {
+        if (i != 0) {
+            // Pause and Stop do not shorten the delay; only the window's shutdown does.
+            m_hShutdown.Wait(DelayMs(runSettings.delay));
+            {
+                std::scoped_lock guard(m_lock);
+                if (!CanContinueLocked() || IsShuttingDown())
+                    break;
+            }
+            if (runSettings.manualMode && !m_view.AskYesNo(QStringLiteral("Next submission?")))
+                break;
+        }
+
+        const CServerDescription server = m_servers.GetAt(i);
+        m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
+        m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
+
+        std::int32_t result = 1;
+        if (m_pBrowser) {
+            m_pBrowser->SetInputEnabled(false);
+            m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), true, std::nullopt);
+            if (server.m_pMethod)
+                result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category);
+            m_pBrowser->SetInputEnabled(true);
+        }
+
+        std::int32_t accepted = 0;
+        std::int32_t rejected = 0;
+        {
+            std::scoped_lock guard(m_lock);
+            // A pause, a stop or the shutdown came during this site: its result is dropped and
+            // the position still names it, so a resumed run submits it again.
+            if (!CanContinueLocked())
+                break;
+            ++i;
+            m_nPosition = i;
+            if (result == 0)
+                accepted = ++m_nAccepted;
+            else
+                rejected = ++m_nRejected;
+        }
+        const QString status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
+        if (result == 0)
+            m_view.SetCounterText(IRunView::CounterSucceeded, Number(accepted));
+        else
+            m_view.SetCounterText(IRunView::CounterFailed, Number(rejected));
+        m_view.AppendRow(status, server.m_strScriptUrl);
+        m_log.Write(status + QStringLiteral(": ") + server.m_strScriptUrl);
+        m_view.SetProgress(static_cast<int>(static_cast<double>(i) / total * 100));
+    }
+    return 1;
+}
+
+int CSubmissionRun::OnSubmissionFinish()
+{
+    bool paused = false;
+    std::int32_t total = 0;
+    std::int32_t accepted = 0;
+    std::int32_t rejected = 0;
+    IRunView::Outcome outcome = IRunView::OutcomeFinished;
+    {
+        std::scoped_lock guard(m_lock);
+        if (IsShuttingDown()) {
+            // The window is going away: it hears nothing more from this worker.
+            m_pThread = nullptr;
+            return 1;
+        }
+        QString text;
+        if (CanContinueLocked()) {
+            m_nPosition = -2;
+            text = QStringLiteral("Submission process finished");
+            outcome = m_bRefused ? IRunView::OutcomeRefused : IRunView::OutcomeFinished;
+        } else if (m_nPosition == -1) {
+            text = QStringLiteral("Submission process stopped");
+            outcome = IRunView::OutcomeStopped;
+        } else {
+            text = QStringLiteral("Submission process paused");
+            outcome = IRunView::OutcomePaused;
+        }
+        m_log.Write(text);
+        if (m_pThread)
+            m_pThread->RequestStop();
+        m_pThread = nullptr;
+        paused = m_nPosition >= 0;
+        total = m_servers.GetCount();
+        accepted = m_nAccepted;
+        rejected = m_nRejected;
+    }
+    m_view.EnableCommand(IRunView::CommandStop, paused);
+    m_view.EnableCommand(IRunView::CommandStart, true);
+    m_view.EnableCommand(IRunView::CommandPause, false);
+    if (!paused)
+        m_view.ShowInformation(SummaryText(total, accepted, rejected));
+    m_view.RunEnded(outcome);
+    return 1;
+}
+
+void CSubmissionRun::Start(ISubmissionEvents* events)
+{
+    bool active = false;
+    {
+        std::scoped_lock guard(m_lock);
+        active = IsActiveLocked();
+    }
+    m_view.EnableCommand(IRunView::CommandStart, false);
+    if (active || IsShuttingDown())
+        return;
+    ReapWorkers();
+    std::scoped_lock guard(m_lock);
+    m_workers.push_back(CSubmissionThread::Launch(events));
+    m_pThread = m_workers.back().get();
+}
+
+void CSubmissionRun::Pause()
+{
+    bool active = false;
+    {
+        std::scoped_lock guard(m_lock);
+        active = IsActiveLocked();
+        if (active)
+            m_pThread->RequestStop();
+    }
+    m_view.EnableCommand(IRunView::CommandPause, false);
+    // The continue flag is already cleared, so the released site is seen as interrupted.
+    if (active && m_pBrowser)
+        m_pBrowser->StopAndRelease();
+}
+
+void CSubmissionRun::Stop()
+{
+    bool active = false;
+    std::int32_t total = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        active = IsActiveLocked();
+        m_nPosition = -1;
+        total = m_servers.GetCount();
+        if (active)
+            m_pThread->RequestStop();
+    }
+    m_view.EnableCommand(IRunView::CommandStop, false);
+    m_view.EnableCommand(IRunView::CommandPause, false);
+    if (active) {
+        if (m_pBrowser)
+            m_pBrowser->StopAndRelease();
+        return;
+    }
+    m_log.Write(QStringLiteral("Submission process stopped"));
+    std::int32_t accepted = 0;
+    std::int32_t rejected = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        accepted = m_nAccepted;
+        rejected = m_nRejected;
+    }
+    m_view.ShowInformation(SummaryText(total, accepted, rejected));
+}
+
+void CSubmissionRun::ReapWorkers()
+{
+    // A worker that is no longer alive has left its last step; joining it takes no time. One
+    // that is still finishing (its summary box open, say) is kept until later.
+    std::vector<std::unique_ptr<CSubmissionThread>> ended;
+    {
+        std::scoped_lock guard(m_lock);
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if ((*it)->IsAlive() || it->get() == m_pThread) {
+                ++it;
+            } else {
+                ended.push_back(std::move(*it));
+                it = m_workers.erase(it);
+            }
+        }
+    }
+    ended.clear();
+}
+
+void CSubmissionRun::Shutdown()
+{
+    std::vector<std::unique_ptr<CSubmissionThread>> workers;
+    {
+        std::scoped_lock guard(m_lock);
+        if (m_pThread)
+            m_pThread->RequestStop();
+        workers.swap(m_workers);
+    }
+    // After the stop request, so a worker woken from its delay sees it and leaves.
+    m_hShutdown.Cancel();
+    // Joined without the window's lock: a worker may still need it on its way out.
+    for (auto& worker : workers)
+        worker->Terminate();
+    workers.clear();
+    std::scoped_lock guard(m_lock);
+    m_pThread = nullptr;
+}

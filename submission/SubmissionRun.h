@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/CategoryList.h"
+#include "platform/Event.h"
+#include "submission/IRunView.h"
+#include "submission/ServerList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CAppSettings;
+class CEventLog;
+class CSubmissionThread;
+class IBrowserControl;
+class ISubmissionEvents;
+
+// The run state of the main window and the steps of a run: the three worker callbacks and the
+// Start, Pause and Stop commands. It reaches the window only through IRunView and the browser only
+// through IBrowserControl, so it builds and runs without widgets.
+//
+// m_nPosition and m_pThread are guarded by the window's lock, which is handed in; the lock is
+// never held across a view call, a wait, a navigation or a submit.
+class CSubmissionRun
+{
+public:
+    CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers,
+                   CCategoryList& categories, CAppSettings& settings, CEventLog& log);
+    ~CSubmissionRun();
+    CSubmissionRun(const CSubmissionRun&) = delete;
+    CSubmissionRun& operator=(const CSubmissionRun&) = delete;
+
+    // The browser comes later than the run state: the window creates it while it initialises.
+    void SetBrowser(IBrowserControl* browser);
+
+    // Worker side (ISubmissionEvents of the window forwards here).
+    int OnSubmissionStart();
+    int OnSubmissionProcess();
+    int OnSubmissionFinish();
+
+    // User-interface side. `events` is the window the worker reports to.
+    void Start(ISubmissionEvents* events);
+    void Pause();
+    void Stop();
+    // A run is active while its worker is launched and alive.
+    bool IsActive() const;
+
+    // The window's destruction: cuts the delay short, makes the worker leave without another
+    // word to the window, and waits for it (milliseconds, once the browser and the view have
+    // released their own waits). Nothing of the worker runs afterwards.
+    void Shutdown();
+
+    std::int32_t GetPosition() const;
+    std::int32_t GetAccepted() const;
+    std::int32_t GetRejected() const;
+
+    static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected);
+
+private:
+    bool IsActiveLocked() const;
+    bool IsShuttingDown() const { return m_hShutdown.IsCancelled(); }
+    bool CanContinueLocked() const;
+    // Joins workers whose threads have ended.
+    void ReapWorkers();
+    // The first pre-check that refuses the run, with its box text and log line; false when none.
+    bool FindRefusal(QString* boxText, QString* logLine) const;
+
+    std::recursive_mutex& m_lock;
+    IRunView& m_view;
+    CServerList& m_servers;
+    CCategoryList& m_categories;
+    CAppSettings& m_settings;
+    CEventLog& m_log;
+    IBrowserControl* m_pBrowser = nullptr;
+
+    std::int32_t m_nPosition = -1;
+    std::int32_t m_nAccepted = 0;
+    std::int32_t m_nRejected = 0;
+    bool m_bRefused = false;
+    CSubmissionThread* m_pThread = nullptr; // the active run's worker, owned by m_workers
+    std::vector<std::unique_ptr<CSubmissionThread>> m_workers;
+    // Never set; cancelled at shutdown, which ends the delay between two sites.
+    CEvent m_hShutdown { false };
+};
