@@ -31,7 +31,8 @@ const char16_t* const g_pszEntries[] = {
     u"http://www.wareriver.example/pad/addpad.php|GET|padurl|padcat|email|successfully", // 25
     u"http://www.deskapps.example/software/pad/addpad.php|GET|padurl|padcat|email|successfully", // 26
     u"http://www.zipmeadow.example/addpad.php|GET|padurl|padcat|email|successfully", // 27
-    u"http://sharewarelane.example/addpad.php|GET|padurl|padcat|email|successfully", // 28: the site of 5, without "www."
+    // 28 is the site of 5 again, spelt without "www.": both stay, and a run visits both.
+    u"http://sharewarelane.example/addpad.php|GET|padurl|padcat|email|successfully", // 28
     u"http://www.sharebridge.example/addpad.php|GET|padurl|padcat|email|successfully", // 29
     u"http://www.tryitfirst.example/shareware/addpad.php|GET|padurl|padcat|email|successfully", // 30
     u"http://www.softorchard.example/addpad.php|GET|padurl|padcat|email|successfully", // 31

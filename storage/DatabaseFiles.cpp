@@ -15,6 +15,14 @@ namespace {
 
 const QByteArray kLineEnd("\r\n");
 
+// The whole file, read while no one else may open it; an absent file is created empty.
+QByteArray ReadExclusively(const QString& path)
+{
+    CExclusiveFile file;
+    file.Open(path, CExclusiveFile::ReadCreate);
+    return file.ReadAll();
+}
+
 bool DiffersFromBuiltIn(const CServerList& servers)
 {
     const QStringList builtIn = CBuiltInServers::GetEntries();
@@ -54,10 +62,7 @@ void CDatabaseFiles::LoadServers(const QString& name, CRequestMethodSet methods,
         m_loaded.insert(name);
         return;
     }
-    CExclusiveFile file;
-    file.Open(path, CExclusiveFile::ReadCreate);
-    const std::vector<CServerDescription> descriptions = ParseServerEntries(file.ReadAll(), methods, path);
-    file.Close();
+    const std::vector<CServerDescription> descriptions = ParseServerEntries(ReadExclusively(path), methods, path);
     for (const CServerDescription& description : descriptions)
         servers.Add(description);
     m_loaded.insert(name);
@@ -94,11 +99,7 @@ void CDatabaseFiles::LoadCategories(const QString& name, CCategoryList& categori
     std::scoped_lock guard(GetLock());
     m_loaded.remove(name);
     const QString path = CDataDir::FilePath(name);
-    CExclusiveFile file;
-    file.Open(path, CExclusiveFile::ReadCreate);
-    const QByteArray bytes = file.ReadAll();
-    file.Close();
-    for (const QByteArray& line : SplitTextLines(bytes))
+    for (const QByteArray& line : SplitTextLines(ReadExclusively(path)))
         categories.Add(CCategory(QString::fromLatin1(line).trimmed()));
     m_loaded.insert(name);
 }

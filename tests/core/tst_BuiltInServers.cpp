@@ -212,8 +212,9 @@ private slots:
         QTest::newRow("unknown method on line 2")
             << QByteArray("a|GET|p|c|e|s\nb|Get|p|c|e|s\n") << QStringList()
             << "Line 2 of src is not a valid server description: its request method is neither \"GET\" nor \"POST\".";
-        QTest::newRow("bad UTF-8 on line 1") << QByteArray("\xFF|GET|p|c|e|s\r\n") << QStringList()
-                                             << "Line 1 of src is not a valid server description: it is not UTF-8 text.";
+        QTest::newRow("bad UTF-8 on line 1")
+            << QByteArray("\xFF|GET|p|c|e|s\r\n") << QStringList()
+            << "Line 1 of src is not a valid server description: it is not UTF-8 text.";
     }
     void parseEntries()
     {

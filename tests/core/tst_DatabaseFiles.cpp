@@ -136,7 +136,8 @@ private slots:
             high += char(b);
             highNames += QChar(b);
         }
-        QTest::newRow("bytes 0x80 to 0xFF") << (high + "\r\nx\x85\xA0y\r\n") << QStringList { highNames, "x\u0085\u00A0y" };
+        QTest::newRow("bytes 0x80 to 0xFF")
+            << (high + "\r\nx\x85\xA0y\r\n") << QStringList { highNames, "x\u0085\u00A0y" };
     }
     void loadCategories()
     {
