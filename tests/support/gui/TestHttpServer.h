@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// A small HTTP server on 127.0.0.1 (a free port chosen by the system) that runs on threads of its
+// own inside the test process. It records every request exactly as it arrived and answers each
+// path as the test set it up.
+//
+//   TestHttpServer server;                                   // listening once constructed
+//   server.SetHandler("/addpad.php", {200, "text/html", "<p>successfully updated</p>"});
+//   browser.NavigateAndWait(server.Url("/addpad.php?x=1"), true, std::nullopt);
+//   QCOMPARE(server.RequestsTo("/addpad.php").at(0).target, QByteArray("/addpad.php?x=1"));
+//
+// Paths without a handler answer 404 with a short page. A handler may delay its answer
+// (delayMs), or hold it until ReleaseHeld() or the server's destruction (a site that never
+// answers). Every method (GET, POST, HEAD, ...) reaches the same handler; the handler is chosen by
+// the path alone, before the "?". The browser also asks for things of its own (e.g.
+// /favicon.ico), so look at the requests of one path rather than at their number.
+class TestHttpServer
+{
+public:
+    struct Response
+    {
+        int status = 200;
+        std::string contentType = "text/html";
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers; // extra headers
+        int delayMs = 0;   // wait this long before answering
+        bool hold = false; // answer only after ReleaseHeld() (or never, if the server goes first)
+    };
+
+    struct Request
+    {
+        QByteArray method; // "GET", "POST"
+        QByteArray target; // path and query exactly as on the request line
+        QByteArray path;   // the target before "?", as received
+        std::multimap<std::string, std::string> headers; // names as sent
+        QByteArray body;   // the bytes of the body, as received
+        // The value of the first header of that name (case-insensitive), or a null array.
+        QByteArray Header(const std::string& name) const;
+    };
+
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int Port() const { return m_nPort; }
+    // "http://127.0.0.1:<port>" followed by pathAndQuery, unchanged.
+    QString Url(const std::string& pathAndQuery) const;
+
+    void SetHandler(const std::string& path, const Response& response);
+    // Shorthand: a 200 text/html page with this body.
+    void SetPage(const std::string& path, const std::string& html);
+
+    std::vector<Request> Requests() const;
+    std::vector<Request> RequestsTo(const std::string& path) const;
+    void ClearRequests();
+    // How many requests of this path are being held right now.
+    int HeldCount(const std::string& path) const;
+    // Lets every held answer (present ones) go out.
+    void ReleaseHeld();
+
+    // An http address on 127.0.0.1 where nothing listens: the connection is refused.
+    static QString RefusedUrl(const std::string& pathAndQuery = "/");
+
+private:
+    void Handle(const httplib::Request& req, httplib::Response& res);
+
+    std::unique_ptr<httplib::Server> m_pServer;
+    std::thread m_thread;
+    int m_nPort = 0;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::uint64_t m_nReleaseCount = 0;
+    bool m_bStopping = false;
+    std::map<std::string, Response> m_handlers;
+    std::vector<Request> m_requests;
+    std::map<std::string, int> m_held;
+};
