@@ -1,9 +1,16 @@
 #include "support/gui/TestHttpServer.h"
 
-#include <httplib.h>
-
+#include <QList>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 
 QByteArray TestHttpServer::Request::Header(const std::string& name) const
@@ -15,22 +22,51 @@ QByteArray TestHttpServer::Request::Header(const std::string& name) const
     return {};
 }
 
-TestHttpServer::TestHttpServer()
-    : m_pServer(std::make_unique<httplib::Server>())
+namespace {
+
+const char* Reason(int status)
 {
-    // Short keep-alive, so that the server's threads end soon after stop().
-    m_pServer->set_keep_alive_timeout(1);
-    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
-    const std::string any = ".*";
-    m_pServer->Get(any, handler);
-    m_pServer->Post(any, handler);
-    m_pServer->Put(any, handler);
-    m_pServer->Patch(any, handler);
-    m_pServer->Delete(any, handler);
-    m_pServer->Options(any, handler);
-    m_nPort = m_pServer->bind_to_any_port("127.0.0.1");
-    if (m_nPort > 0)
-        m_thread = std::thread([this] { m_pServer->listen_after_bind(); });
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+bool SendAll(int socket, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TestHttpServer::TestHttpServer()
+{
+    m_nListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (m_nListen < 0 || ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || ::listen(m_nListen, 64) != 0 || ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&address), &length) != 0
+        || ::pipe2(m_wake, O_CLOEXEC) != 0)
+        return;
+    m_nPort = ntohs(address.sin_port);
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
 TestHttpServer::~TestHttpServer()
@@ -38,11 +74,111 @@ TestHttpServer::~TestHttpServer()
     {
         std::scoped_lock guard(m_mutex);
         m_bStopping = true;
+        for (int socket : m_openSockets)
+            ::shutdown(socket, SHUT_RDWR);
     }
     m_released.notify_all();
-    m_pServer->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_wake[1] >= 0)
+        (void)!::write(m_wake[1], "x", 1);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    // No new connection threads after the accept loop ended.
+    for (std::thread& connection : m_connections)
+        connection.join();
+    for (int fd : {m_nListen, m_wake[0], m_wake[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void TestHttpServer::AcceptLoop()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_nListen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents != 0)
+            return;
+        const int socket = ::accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0)
+            continue;
+        std::scoped_lock guard(m_mutex);
+        if (m_bStopping) {
+            ::close(socket);
+            return;
+        }
+        m_openSockets.push_back(socket);
+        m_connections.emplace_back([this, socket] { Serve(socket); });
+    }
+}
+
+void TestHttpServer::Serve(int socket)
+{
+    // Head: everything up to the blank line; then as many body bytes as Content-Length says.
+    std::string data;
+    size_t headEnd = std::string::npos;
+    char buffer[8192];
+    while (headEnd == std::string::npos) {
+        const ssize_t n = ::recv(socket, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        data.append(buffer, static_cast<size_t>(n));
+        headEnd = data.find("\r\n\r\n");
+    }
+
+    Request record;
+    bool complete = headEnd != std::string::npos;
+    if (complete) {
+        const QByteArray head = QByteArray::fromStdString(data.substr(0, headEnd));
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        record.method = requestLine.value(0);
+        record.target = requestLine.value(1);
+        const qsizetype query = record.target.indexOf('?');
+        record.path = query < 0 ? record.target : record.target.left(query);
+        qsizetype contentLength = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon);
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            record.headers.emplace(name.toStdString(), value.toStdString());
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                contentLength = value.toLongLong();
+        }
+        std::string body = data.substr(headEnd + 4);
+        while (static_cast<qsizetype>(body.size()) < contentLength) {
+            const ssize_t n = ::recv(socket, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            body.append(buffer, static_cast<size_t>(n));
+        }
+        record.body = QByteArray::fromStdString(body);
+    }
+
+    Response response;
+    if (complete && Answer(record, response)) {
+        std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
+        if (response.status != 204) {
+            reply += "Content-Type: " + response.contentType + "\r\n";
+            reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        }
+        for (const auto& [name, value] : response.headers)
+            reply += name + ": " + value + "\r\n";
+        reply += "Connection: close\r\n\r\n";
+        if (response.status != 204 && record.method != "HEAD")
+            reply += response.body;
+        SendAll(socket, reply);
+        ::shutdown(socket, SHUT_WR);
+        // Let the browser read everything before the socket goes.
+        while (::recv(socket, buffer, sizeof(buffer), 0) > 0) {
+        }
+    }
+    std::scoped_lock guard(m_mutex);
+    std::erase(m_openSockets, socket);
+    ::close(socket);
 }
 
 QString TestHttpServer::Url(const std::string& pathAndQuery) const
@@ -115,20 +251,11 @@ QString TestHttpServer::RefusedUrl(const std::string& pathAndQuery)
     return QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromStdString(pathAndQuery);
 }
 
-void TestHttpServer::Handle(const httplib::Request& req, httplib::Response& res)
+bool TestHttpServer::Answer(const Request& request, Response& response)
 {
-    Request record;
-    record.method = QByteArray::fromStdString(req.method);
-    record.target = QByteArray::fromStdString(req.target);
-    const qsizetype query = record.target.indexOf('?');
-    record.path = query < 0 ? record.target : record.target.left(query);
-    record.headers.insert(req.headers.begin(), req.headers.end());
-    record.body = QByteArray::fromStdString(req.body);
-    const std::string path = record.path.toStdString();
-
-    Response response;
+    const std::string path = request.path.toStdString();
     std::unique_lock guard(m_mutex);
-    m_requests.push_back(record);
+    m_requests.push_back(request);
     const auto it = m_handlers.find(path);
     if (it == m_handlers.end()) {
         response.status = 404;
@@ -144,10 +271,5 @@ void TestHttpServer::Handle(const httplib::Request& req, httplib::Response& res)
     }
     if (response.delayMs > 0)
         m_released.wait_for(guard, std::chrono::milliseconds(response.delayMs), [&] { return m_bStopping; });
-    guard.unlock();
-
-    res.status = response.status;
-    for (const auto& [name, value] : response.headers)
-        res.set_header(name, value);
-    res.set_content(response.body, response.contentType);
+    return !m_bStopping;
 }

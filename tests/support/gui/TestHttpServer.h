@@ -5,22 +5,19 @@
 
 #include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
-// A small HTTP server on 127.0.0.1 (a free port chosen by the system) that runs on threads of its
-// own inside the test process. It records every request exactly as it arrived and answers each
-// path as the test set it up.
+// A small HTTP/1.1 server on 127.0.0.1 (a free port chosen by the system) that runs on threads of
+// its own inside the test process. It records every request exactly as it arrived and answers each
+// path as the test set it up, one request per connection ("Connection: close").
+//
+// It is our own few lines over sockets rather than cpp-httplib: the packaged cpp-httplib (0.11)
+// answers 400 to any request target with a second "?", which real PAD URLs and script URLs have,
+// and the requests must reach the test exactly as the browser sent them.
 //
 //   TestHttpServer server;                                   // listening once constructed
 //   server.SetHandler("/addpad.php", {200, "text/html", "<p>successfully updated</p>"});
@@ -81,11 +78,17 @@ public:
     static QString RefusedUrl(const std::string& pathAndQuery = "/");
 
 private:
-    void Handle(const httplib::Request& req, httplib::Response& res);
+    void AcceptLoop();
+    void Serve(int socket);
+    // The answer for this request, after its hold or delay; false when the server is stopping.
+    bool Answer(const Request& request, Response& response);
 
-    std::unique_ptr<httplib::Server> m_pServer;
-    std::thread m_thread;
+    int m_nListen = -1;
+    int m_wake[2] = {-1, -1}; // written to at destruction, to end the accept loop
     int m_nPort = 0;
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_connections;
+    std::vector<int> m_openSockets;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
