@@ -86,7 +86,7 @@ int RunUpdateServersCommand(const QStringList& arguments)
     Q_ASSERT(QCoreApplication::instance());
     const QString source = SourceArgument(arguments);
     QString error;
-    if (source.isEmpty()) {
+    if (source.isEmpty() || source.startsWith(QLatin1String("--"))) {
         Print(stderr, QStringLiteral("quellix: --update-servers needs a file or an http(s) address"));
         return 2;
     }
