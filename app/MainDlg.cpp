@@ -1,0 +1,469 @@
+#include "app/MainDlg.h"
+
+#include "app/AboutDlg.h"
+#include "app/HelpLinks.h"
+#include "app/MessageBox.h"
+#include "app/UpdateServersCommand.h"
+#include "platform/DataDir.h"
+#include "platform/Failure.h"
+#include "resources/Artwork.h"
+#include "resources/ResourceIds.h"
+#include "submission/GetMethod.h"
+#include "submission/HTMLCtrl.h"
+#include "submission/PostMethod.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/MenuXP.h"
+#include "widgets/MenuXPEntry.h"
+#include "widgets/PictureButton.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kServersFile = QStringLiteral("servers.dat");
+const QString kCategoriesFile = QStringLiteral("categories.dat");
+
+const CStretchDialog::LayoutMapEntry s_layoutMap[] = {
+    { Ids::IDC_LEFT_FRAME, 0x02 },
+    { Ids::IDC_STATUS_LIST, 0x02 },
+    { Ids::IDC_BROWSER, 0x03 },
+    { Ids::IDC_PLACEHOLDER, 0x03 },
+    { -1, 0 },
+};
+
+// An error's own text, as much of it as a report shows.
+QString ErrorText(const CFailure& failure)
+{
+    return failure.GetMessage().left(259);
+}
+
+int CommandId(IRunView::Command command)
+{
+    switch (command) {
+    case IRunView::CommandStart:
+        return Ids::ID_START_SUBMISSION;
+    case IRunView::CommandPause:
+        return Ids::ID_PAUSE_SUBMISSION;
+    case IRunView::CommandStop:
+        break;
+    }
+    return Ids::ID_STOP_SUBMISSION;
+}
+
+} // namespace
+
+CMainDlg::CMainDlg(QWidget* parent)
+    : CStretchDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                 | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , m_settings(QStringLiteral("settings.ini"))
+    , m_log(CDataDir::FilePath(m_settings.logfileName))
+    , m_hIcon(LoadIconResource(Ids::IDI_APP))
+    , m_dispatcher(this)
+    , m_run(GetLock(), *this, m_servers, m_categories, m_settings, m_log)
+{
+    setObjectName(Ids::ControlName(Ids::IDD_MAIN));
+    setWindowIcon(m_hIcon);
+    setWindowTitle(QStringLiteral("Norvane Quellix 1.0"));
+
+    CreateMenus();
+    CreateControls();
+
+    m_pStart->SetLayoutFlags(0x11);
+    m_pStart->LoadPicture(Ids::IDB_START, QColor(255, 0, 0));
+    m_pPause->SetLayoutFlags(0x11);
+    m_pPause->LoadPicture(Ids::IDB_PAUSE, QColor(255, 0, 0));
+    m_pStop->SetLayoutFlags(0x11);
+    m_pStop->LoadPicture(Ids::IDB_STOP, QColor(255, 0, 0));
+
+    m_methods.Add(new CGetMethod);
+    m_methods.Add(new CPostMethod);
+
+    m_log.Write(QStringLiteral("Application started"));
+    LoadDatabases();
+    SetUpStatusList();
+
+    m_pBrowser = new CHTMLCtrl(this);
+    if (!m_pBrowser->CreateFromStatic(Ids::IDC_BROWSER, this)) {
+        delete m_pBrowser;
+        m_pBrowser = nullptr;
+    }
+    m_run.SetBrowser(m_pBrowser);
+    ApplyViewHtml();
+
+    InitLayout(false, true, Qt::WindowMinMaxButtonsHint);
+    m_pStart->setFocus();
+}
+
+CMainDlg::~CMainDlg()
+{
+    Shutdown();
+}
+
+const CStretchDialog::LayoutMapEntry* CMainDlg::GetLayoutMap() const
+{
+    return s_layoutMap;
+}
+
+void CMainDlg::CreateMenus()
+{
+    const QColor selection(102, 153, 255);
+    auto popup = [&](const QString& title) {
+        auto menu = std::make_unique<CMenuXP>(title, this);
+        menu->SetSelectionColor(selection);
+        connect(menu.get(), &CMenuXP::CommandTriggered, this, &CMainDlg::OnCommand);
+        return menu;
+    };
+    auto item = [](CMenuXP& menu, int id, const QString& text, int iconId, bool enabled = true) {
+        auto entry = iconId ? std::make_unique<CMenuXPEntry>(id, text, iconId) : std::make_unique<CMenuXPEntry>(id, text);
+        QAction* action = menu.AppendEntry(enabled ? CMenuXP::MF_ENABLED : CMenuXP::MF_GRAYED, std::move(entry));
+        action->setObjectName(Ids::ControlName(id));
+    };
+
+    m_pFileMenu = popup(QStringLiteral("File"));
+    item(*m_pFileMenu, Ids::ID_START_SUBMISSION, QStringLiteral("Start submission"), Ids::IDI_START);
+    item(*m_pFileMenu, Ids::ID_PAUSE_SUBMISSION, QStringLiteral("Pause submission"), Ids::IDI_PAUSE, false);
+    item(*m_pFileMenu, Ids::ID_STOP_SUBMISSION, QStringLiteral("Stop submission"), Ids::IDI_STOP, false);
+    m_pFileMenu->AppendSeparator();
+    item(*m_pFileMenu, Ids::ID_EXIT, QStringLiteral("Exit"), Ids::IDI_EXIT);
+
+    m_pConfigMenu = popup(QStringLiteral("Configuration"));
+    item(*m_pConfigMenu, Ids::ID_SERVERS, QStringLiteral("Servers"), 0);
+    item(*m_pConfigMenu, Ids::ID_CATEGORIES, QStringLiteral("Categories"), 0);
+    m_pConfigMenu->AppendSeparator();
+    item(*m_pConfigMenu, Ids::ID_UPDATE_SERVERS, QStringLiteral("Update servers database"), Ids::IDI_UPDATE);
+    m_pConfigMenu->AppendSeparator();
+    item(*m_pConfigMenu, Ids::ID_SETTINGS, QStringLiteral("Settings..."), Ids::IDI_SETTINGS);
+
+    m_pHelpMenu = popup(QStringLiteral("?"));
+    item(*m_pHelpMenu, Ids::ID_HELP_TOPICS, QStringLiteral("Help topics"), Ids::IDI_HELP);
+    item(*m_pHelpMenu, Ids::ID_WEB_SITE, QStringLiteral("Norvane in the Web"), Ids::IDI_WEB);
+    item(*m_pHelpMenu, Ids::ID_ABOUT, QStringLiteral("About"), Ids::IDI_ABOUT);
+
+    // A menu bar of its own (no native one): the template's controls lie below it.
+    m_pMenuBar = new QMenuBar(this);
+    m_pMenuBar->setNativeMenuBar(false);
+    m_pMenuBar->addMenu(m_pFileMenu.get());
+    m_pMenuBar->addMenu(m_pConfigMenu.get());
+    m_pMenuBar->addMenu(m_pHelpMenu.get());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(m_pMenuBar);
+}
+
+void CMainDlg::CreateControls()
+{
+    // Dialog 102 in dialog units of the window's font; the client area starts below the menu bar.
+    const QSize base = DialogUnits::BaseUnits(font());
+    const int top = m_pMenuBar->sizeHint().height();
+    auto place = [&](QWidget* widget, int id, int x, int y, int cx, int cy) {
+        if (id)
+            widget->setObjectName(Ids::ControlName(id));
+        widget->setGeometry(DialogUnits::ToPixels(QRect(x, y, cx, cy), base).translated(0, top));
+    };
+
+    place(new QGroupBox(this), Ids::IDC_LEFT_FRAME, 6, 4, 245, 261);
+
+    auto button = [&](int id, const QString& text, int x, bool enabled) {
+        auto* b = new CPictureButton(text, this);
+        b->setAutoDefault(false);
+        b->setEnabled(enabled);
+        place(b, id, x, 26, 43, 41);
+        connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        return b;
+    };
+    m_pStart = button(Ids::IDC_START, QStringLiteral("Start"), 13, true);
+    m_pPause = button(Ids::IDC_PAUSE, QStringLiteral("Pause"), 58, false);
+    m_pStop = button(Ids::IDC_STOP, QStringLiteral("Stop"), 103, false);
+
+    place(new QGroupBox(QStringLiteral("Subscription Statistics"), this), 0, 152, 11, 91, 69);
+    auto label = [&](int id, const QString& text, int x, int y, int cx) {
+        auto* l = new QLabel(text, this);
+        place(l, id, x, y, cx, 8);
+        return l;
+    };
+    label(0, QStringLiteral("Total"), 158, 23, 17);
+    m_pTotal = label(Ids::IDC_TOTAL, QStringLiteral("0"), 205, 23, 24);
+    label(0, QStringLiteral("Succeeded"), 158, 35, 36);
+    m_pSucceeded = label(Ids::IDC_SUCCEEDED, QStringLiteral("0"), 205, 35, 24);
+    label(0, QStringLiteral("Failed"), 158, 48, 20);
+    m_pFailed = label(Ids::IDC_FAILED, QStringLiteral("0"), 205, 48, 24);
+
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setValue(0);
+    m_pProgress->setTextVisible(false);
+    place(m_pProgress, Ids::IDC_PROGRESS, 158, 61, 79, 12);
+
+    m_pList = new QTableWidget(0, 2, this);
+    place(m_pList, Ids::IDC_STATUS_LIST, 13, 86, 230, 172);
+
+    auto frame = [&](int id) {
+        auto* f = new QFrame(this);
+        f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        place(f, id, 258, 8, 260, 257);
+        return f;
+    };
+    frame(Ids::IDC_BROWSER);
+    m_pPlaceholder = frame(Ids::IDC_PLACEHOLDER);
+    m_pPlaceholder->hide();
+
+    resize(DialogUnits::ToPixels(QRect(0, 0, 524, 271), base).size() + QSize(0, top));
+}
+
+void CMainDlg::SetUpStatusList()
+{
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pList->setSortingEnabled(false);
+    m_pList->setShowGrid(true);
+    m_pList->setWordWrap(false);
+    m_pList->verticalHeader()->hide();
+    m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
+    m_pList->horizontalHeader()->setHighlightSections(false);
+    m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pList->setHorizontalHeaderLabels({ QStringLiteral("Status"), QStringLiteral("Submission") });
+    const int w = m_pList->contentsRect().width();
+    const int statusWidth = static_cast<int>(w * 0.25);
+    m_pList->setColumnWidth(0, statusWidth);
+    m_pList->setColumnWidth(1, static_cast<int>(w - w * 0.25));
+}
+
+void CMainDlg::LoadDatabases()
+{
+    try {
+        if (!m_files.CheckFile(kServersFile) || !m_files.CheckFile(kCategoriesFile)) {
+            const QString msg = QStringLiteral("The database file may be corrupted. Data will not be loaded.");
+            m_log.Write(QStringLiteral("Error: ") + msg);
+            CMessageBox::Error(this, msg);
+            return;
+        }
+        m_files.LoadServers(kServersFile, m_methods, m_servers);
+        m_log.Write(QStringLiteral("Servers description database loaded"));
+        m_files.LoadCategories(kCategoriesFile, m_categories);
+        m_log.Write(QStringLiteral("Categories database loaded"));
+    } catch (const CFailure& failure) {
+        const QString msg = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
+        m_log.Write(QStringLiteral("Error: ") + msg);
+        CMessageBox::Error(this, msg);
+    }
+}
+
+void CMainDlg::SaveDatabases()
+{
+    try {
+        m_files.SaveServers(kServersFile, m_servers);
+        m_log.Write(QStringLiteral("Servers description database saved"));
+        m_files.SaveCategories(kCategoriesFile, m_categories);
+        m_log.Write(QStringLiteral("Categories database saved"));
+        m_methods.DeleteAll();
+        m_log.Write(QStringLiteral("Application closed"), true);
+    } catch (const CFailure& failure) {
+        const QString msg = QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure);
+        m_log.Write(QStringLiteral("Error: ") + msg);
+        CMessageBox::Error(this, msg);
+    } catch (...) {
+        // Any other failure only skips the rest of the saving; the window still closes.
+    }
+}
+
+void CMainDlg::Shutdown()
+{
+    if (m_bShutDown)
+        return;
+    m_bShutDown = true;
+    // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
+    // answer from this window) ends now, and the worker is joined; it returns at once and says
+    // nothing more. Only then are the databases saved, so no line of the run follows the last one.
+    m_dispatcher.Shutdown();
+    if (m_pBrowser) {
+        m_pBrowser->StopAndRelease();
+        m_pBrowser->Shutdown();
+    }
+    m_run.Shutdown();
+    SaveDatabases();
+    m_pMenuBar->clear();
+    m_pFileMenu.reset();
+    m_pConfigMenu.reset();
+    m_pHelpMenu.reset();
+}
+
+void CMainDlg::ApplyViewHtml()
+{
+    bool view = false;
+    {
+        std::scoped_lock guard(m_settings.GetLock());
+        view = m_settings.viewHTML;
+    }
+    m_pPlaceholder->setVisible(!view || !m_pBrowser);
+    if (m_pBrowser)
+        m_pBrowser->setVisible(view);
+}
+
+bool CMainDlg::ConfigurationAllowed()
+{
+    if (!m_run.IsActive())
+        return true;
+    CMessageBox::Information(
+        this, QStringLiteral("You can access application configuration only when submission process is not active."));
+    return false;
+}
+
+void CMainDlg::OnCommand(int id)
+{
+    switch (id) {
+    case Ids::IDC_START:
+    case Ids::ID_START_SUBMISSION:
+        m_run.Start(this);
+        break;
+    case Ids::IDC_PAUSE:
+    case Ids::ID_PAUSE_SUBMISSION:
+        m_run.Pause();
+        break;
+    case Ids::IDC_STOP:
+    case Ids::ID_STOP_SUBMISSION:
+        m_run.Stop();
+        break;
+    case Ids::ID_EXIT:
+        OnClose();
+        break;
+    case Ids::ID_SERVERS:
+    case Ids::ID_CATEGORIES:
+        // The servers and categories dialogs open here once they exist.
+        ConfigurationAllowed();
+        break;
+    case Ids::ID_SETTINGS:
+        // The settings dialog opens here once it exists; the display setting is applied anyway.
+        ConfigurationAllowed();
+        ApplyViewHtml();
+        break;
+    case Ids::ID_UPDATE_SERVERS:
+        if (ConfigurationAllowed())
+            UpdateServersDatabase(this, m_methods, m_servers);
+        break;
+    case Ids::ID_HELP_TOPICS:
+        QDesktopServices::openUrl(HelpLinks::ManualUrl());
+        break;
+    case Ids::ID_WEB_SITE:
+        QDesktopServices::openUrl(HelpLinks::MakerWebSiteUrl());
+        break;
+    case Ids::ID_ABOUT:
+    case Ids::IDM_ABOUTBOX:
+        OnAbout();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMainDlg::OnClose()
+{
+    if (CMessageBox::Confirm(this, QStringLiteral("Are you sure?")) == CMessageBox::AnswerYes)
+        done(QDialog::Rejected);
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    OnClose();
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        CStretchDialog::keyPressEvent(event);
+    }
+}
+
+int CMainDlg::OnSubmissionStart()
+{
+    return m_run.OnSubmissionStart();
+}
+
+int CMainDlg::OnSubmissionProcess()
+{
+    return m_run.OnSubmissionProcess();
+}
+
+int CMainDlg::OnSubmissionFinish()
+{
+    return m_run.OnSubmissionFinish();
+}
+
+void CMainDlg::EnableCommand(Command command, bool enabled)
+{
+    m_dispatcher.Call([this, command, enabled] {
+        CPictureButton* button = command == CommandStart ? m_pStart : command == CommandPause ? m_pPause : m_pStop;
+        button->setEnabled(enabled);
+        if (m_pFileMenu)
+            m_pFileMenu->EnableEntry(CommandId(command), enabled);
+    });
+}
+
+void CMainDlg::SetCounterText(Counter counter, const QString& text)
+{
+    m_dispatcher.Call([this, counter, text] {
+        QLabel* label = counter == CounterTotal ? m_pTotal : counter == CounterSucceeded ? m_pSucceeded : m_pFailed;
+        label->setText(text);
+    });
+}
+
+void CMainDlg::SetProgress(int percent)
+{
+    m_dispatcher.Call([this, percent] { m_pProgress->setValue(percent); });
+}
+
+void CMainDlg::DeleteAllRows()
+{
+    m_dispatcher.Call([this] { m_pList->setRowCount(0); });
+}
+
+void CMainDlg::AppendRow(const QString& status, const QString& scriptUrl)
+{
+    m_dispatcher.Call([this, status, scriptUrl] {
+        const int row = m_pList->rowCount();
+        m_pList->insertRow(row);
+        m_pList->setItem(row, 0, new QTableWidgetItem(status));
+        m_pList->setItem(row, 1, new QTableWidgetItem(scriptUrl));
+        emit RowAppended(status, scriptUrl);
+    });
+}
+
+void CMainDlg::ShowInformation(const QString& text)
+{
+    m_dispatcher.Call([this, text] { CMessageBox::Information(this, text); });
+}
+
+bool CMainDlg::AskYesNo(const QString& text)
+{
+    return m_dispatcher.Call([this, text] { return CMessageBox::Confirm(this, text) == CMessageBox::AnswerYes ? 1 : 0; },
+                             0)
+        != 0;
+}
+
+void CMainDlg::RunEnded(Outcome outcome)
+{
+    m_dispatcher.Call([this, outcome] { emit RunFinished(outcome); });
+}

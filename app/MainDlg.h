@@ -1,0 +1,119 @@
+#pragma once
+
+#include "data/CategoryList.h"
+#include "platform/Lockable.h"
+#include "platform/UiDispatcher.h"
+#include "storage/AppSettings.h"
+#include "storage/DatabaseFiles.h"
+#include "storage/EventLog.h"
+#include "submission/IRunView.h"
+#include "submission/ISubmissionEvents.h"
+#include "submission/RequestMethodSet.h"
+#include "submission/ServerList.h"
+#include "submission/SubmissionRun.h"
+#include "widgets/StretchDialog.h"
+
+#include <QIcon>
+
+#include <memory>
+
+class CHTMLCtrl;
+class CMenuXP;
+class CPictureButton;
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QProgressBar;
+class QTableWidget;
+
+// The main window (dialog 102): owns the settings, the log, both databases, the request methods,
+// the browser and the run state, and hosts the run. The run's steps live in CSubmissionRun; this
+// window only carries their calls over to its controls (IRunView) and handles its commands.
+class CMainDlg : public CStretchDialog, public CLockable, public ISubmissionEvents, public IRunView
+{
+    Q_OBJECT
+
+public:
+    explicit CMainDlg(QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // ISubmissionEvents, called on the worker thread.
+    int OnSubmissionStart() override;
+    int OnSubmissionProcess() override;
+    int OnSubmissionFinish() override;
+
+    // Every menu and button command, by id.
+    void OnCommand(int id);
+
+    // The window's destruction steps: cuts every wait of a run short and waits for its worker,
+    // saves the databases and logs "Application closed". Runs once; the destructor calls it too.
+    void Shutdown();
+
+    CSubmissionRun& Run() { return m_run; }
+    CAppSettings& Settings() { return m_settings; }
+    CHTMLCtrl* Browser() const { return m_pBrowser; }
+
+signals:
+    // On the user-interface thread, as a row goes into the status list.
+    void RowAppended(const QString& status, const QString& scriptUrl);
+    // On the user-interface thread, when a run has ended (after its summary box).
+    void RunFinished(int outcome);
+
+protected:
+    const LayoutMapEntry* GetLayoutMap() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Enter and Escape never close the window; only a confirmed close does.
+    void accept() override {}
+    void reject() override {}
+
+private:
+    // IRunView: each call is carried over to the user-interface thread and waited for.
+    void EnableCommand(Command command, bool enabled) override;
+    void SetCounterText(Counter counter, const QString& text) override;
+    void SetProgress(int percent) override;
+    void DeleteAllRows() override;
+    void AppendRow(const QString& status, const QString& scriptUrl) override;
+    void ShowInformation(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    void RunEnded(Outcome outcome) override;
+
+    void CreateControls();
+    void CreateMenus();
+    void LoadDatabases();
+    void SaveDatabases();
+    void SetUpStatusList();
+    void ApplyViewHtml();
+    // The commands that change the configuration open only while no run is active.
+    bool ConfigurationAllowed();
+    void OnClose();
+    void OnAbout();
+
+    // Run state and data, in the order they are set up (and torn down in reverse).
+    CRequestMethodSet m_methods;
+    CDatabaseFiles m_files;
+    CAppSettings m_settings;
+    CEventLog m_log;
+    CServerList m_servers;
+    CCategoryList m_categories;
+    QIcon m_hIcon;
+    CUiDispatcher m_dispatcher;
+    CSubmissionRun m_run;
+    bool m_bShutDown = false;
+
+    // Controls: children of the window, which deletes them.
+    QMenuBar* m_pMenuBar = nullptr;
+    CPictureButton* m_pStart = nullptr;
+    CPictureButton* m_pPause = nullptr;
+    CPictureButton* m_pStop = nullptr;
+    QLabel* m_pTotal = nullptr;
+    QLabel* m_pSucceeded = nullptr;
+    QLabel* m_pFailed = nullptr;
+    QTableWidget* m_pList = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    CHTMLCtrl* m_pBrowser = nullptr;
+    QFrame* m_pPlaceholder = nullptr;
+    std::unique_ptr<CMenuXP> m_pFileMenu;
+    std::unique_ptr<CMenuXP> m_pConfigMenu;
+    std::unique_ptr<CMenuXP> m_pHelpMenu;
+};
