@@ -2,6 +2,7 @@
 
 #include "resources/ResourceIds.h"
 #include "submission/HTMLPage.h"
+#include "submission/HTMLRequestInterceptor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -34,6 +35,21 @@ namespace {
 
 const QByteArray kContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 
+// The address as a JavaScript string literal.
+QString ScriptLiteral(const QString& text)
+{
+    QString literal = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            literal += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            literal += c;
+    }
+    return literal + QLatin1Char('"');
+}
+
 bool OnThreadOf(const QObject* object)
 {
     return QThread::currentThread() == object->thread();
@@ -51,6 +67,8 @@ CHTMLCtrl::CHTMLCtrl(QWidget* parent)
     connect(m_pProfile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
     m_pPage = new CHTMLPage(m_pProfile, nullptr);
+    m_pInterceptor = new CHTMLRequestInterceptor(this);
+    m_pPage->setUrlRequestInterceptor(m_pInterceptor);
     m_pView = new QWebEngineView(this);
     m_pView->setPage(m_pPage);
 
@@ -148,6 +166,17 @@ void CHTMLCtrl::StartNavigation(std::uint64_t generation, const QString& address
     // Connected before load(): a failure can be reported from inside it.
     m_nActiveGeneration = generation;
     m_bStartSeen = false;
+    m_strVerbatimAddress.clear();
+    m_pInterceptor->ArmForNextNavigation(false);
+    const bool web = url.scheme() != QLatin1String("about");
+    if (!post && web && QString::fromLatin1(url.toEncoded()) != address) {
+        // QUrl would rewrite this address ("%3a" becomes "%3A", a lone "%" becomes "%25"), but the
+        // site must get it byte for byte. The browser's own address parser keeps it as it is, so
+        // the request is started from a blank page, by script, and the header added on its way.
+        m_strVerbatimAddress = address;
+        m_pPage->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
     // Built here, right before load(), with the body set last: a copied request loses its body.
     QWebEngineHttpRequest request;
     request.setUrl(url);
@@ -175,7 +204,10 @@ void CHTMLCtrl::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        Complete(generation, ResultOk);
+        if (!m_strVerbatimAddress.isEmpty())
+            StartVerbatimGet();
+        else
+            Complete(generation, ResultOk);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         Complete(generation, ResultLoadFailed);
@@ -188,6 +220,16 @@ void CHTMLCtrl::OnLoadingChanged(const QWebEngineLoadingInfo& info)
                                  : ResultLoadFailed);
         return;
     }
+}
+
+void CHTMLCtrl::StartVerbatimGet()
+{
+    const QString address = m_strVerbatimAddress;
+    m_strVerbatimAddress.clear();
+    m_bStartSeen = false;
+    m_pInterceptor->ArmForNextNavigation(true);
+    m_pPage->runJavaScript(QStringLiteral("window.location.href = ") + ScriptLiteral(address) + QLatin1Char(';'),
+                           QWebEngineScript::ApplicationWorld);
 }
 
 void CHTMLCtrl::OnRendererGone()
@@ -267,6 +309,7 @@ void CHTMLCtrl::StopAndRelease()
         answer = m_pPendingAnswer;
     }
     m_nActiveGeneration = 0;
+    m_strVerbatimAddress.clear();
     if (m_pPage != nullptr)
         m_pPage->triggerAction(QWebEnginePage::Stop);
     {

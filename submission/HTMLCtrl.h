@@ -16,6 +16,7 @@ class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
 class CHTMLPage;
+class CHTMLRequestInterceptor;
 
 // The embedded browser: one page in an off-the-record profile, shown in a framed child widget.
 //
@@ -77,9 +78,11 @@ private:
     // Ends the navigation of `generation` with `result`; a stale generation changes nothing.
     void Complete(std::uint64_t generation, std::int32_t result);
     void RequestBody(const std::shared_ptr<Answer>& answer);
+    void StartVerbatimGet();
 
     QWebEngineProfile* m_pProfile = nullptr;
     CHTMLPage* m_pPage = nullptr;
+    CHTMLRequestInterceptor* m_pInterceptor = nullptr;
     QWebEngineView* m_pView = nullptr;
 
     // Shared by the worker and the user-interface thread, under m_mutex.
@@ -96,4 +99,5 @@ private:
     // User-interface thread only: the navigation whose load signals count, 0 while none does.
     std::uint64_t m_nActiveGeneration = 0;
     bool m_bStartSeen = false; // the active navigation has begun loading
+    QString m_strVerbatimAddress; // a GET to start from the blank page once it has loaded
 };

@@ -115,6 +115,9 @@ void TestHttpServer::AcceptLoop()
 void TestHttpServer::Serve(int socket)
 {
     // Head: everything up to the blank line; then as many body bytes as Content-Length says.
+    // A connection the browser opened ahead and never used must not hold a thread for ever.
+    const timeval timeout{10, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     std::string data;
     size_t headEnd = std::string::npos;
     char buffer[8192];
@@ -123,6 +126,9 @@ void TestHttpServer::Serve(int socket)
         if (n <= 0)
             break;
         data.append(buffer, static_cast<size_t>(n));
+        // Not HTTP (a TLS handshake, say): hang up, as a plain server does.
+        if (data[0] < 'A' || data[0] > 'Z')
+            break;
         headEnd = data.find("\r\n\r\n");
     }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <atomic>
+
+// Gives the next top-level request of the page the form content-type header. Used for the GET
+// requests that the control starts from the page itself (see CHTMLCtrl::StartNavigation), which
+// cannot carry headers of their own.
+class CHTMLRequestInterceptor : public QWebEngineUrlRequestInterceptor
+{
+    Q_OBJECT
+
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void ArmForNextNavigation(bool armed) { m_bArmed = armed; }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+private:
+    std::atomic<bool> m_bArmed{false};
+};
