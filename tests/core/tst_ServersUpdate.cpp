@@ -4,27 +4,12 @@
 #include "storage/ServersUpdate.h"
 #include "submission/RequestMethod.h"
 #include "support/core/RequestMethods.h"
+#include "support/core/ServerLines.h"
 #include "support/core/TempDataDir.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray Lines(const QStringList& entries)
-{
-    QByteArray bytes;
-    for (const QString& entry : entries)
-        bytes += entry.toUtf8() + "\r\n";
-    return bytes;
-}
-
-QStringList Entries(const CServerList& servers)
-{
-    QStringList entries;
-    for (std::int32_t i = 0; i < servers.GetCount(); ++i)
-        entries << FormatServerEntry(servers.GetAt(i));
-    return entries;
-}
 
 void Fill(CServerList& servers, const CRequestMethodSet& methods, const QStringList& entries)
 {
@@ -51,13 +36,13 @@ private slots:
         CServerList servers;
         Fill(servers, methods.Set(), { kA, kB, kC });
 
-        const auto update = CServersUpdate::Check(Lines({ kD, kBNew }), methods.Set(), "list.txt");
+        const auto update = CServersUpdate::Check(ServerLines({ kD, kBNew }), methods.Set(), "list.txt");
         const CServersUpdateCounts counts = CServersUpdate::Merge(servers, update);
 
         QCOMPARE(counts.added, 1);
         QCOMPARE(counts.replaced, 1);
         QCOMPARE(counts.kept, 2);
-        QCOMPARE(Entries(servers), (QStringList { kA, kBNew, kC, kD }));
+        QCOMPARE(ServerEntries(servers), (QStringList { kA, kBNew, kC, kD }));
         QCOMPARE(servers.GetAt(1).m_pMethod, methods.Post());
         QCOMPARE(CServersUpdate::Describe(counts), QString("Servers database updated: 1 added, 1 replaced, 2 kept."));
     }
@@ -67,20 +52,20 @@ private slots:
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QString>("message");
 
-        const QByteArray good = Lines({ kA, kB });
+        const QByteArray good = ServerLines({ kA, kB });
         QTest::newRow("too few fields") << good + "http://x.example/a.php|GET|padurl\r\n"
                                         << "Line 3 of list.txt is not a valid server description: it has fewer than six fields separated by \"|\".";
-        QTest::newRow("unknown method") << Lines({ kA }) + "\r\nhttp://x.example/a.php|PUT|p|c|e|ok\r\n"
+        QTest::newRow("unknown method") << ServerLines({ kA }) + "\r\nhttp://x.example/a.php|PUT|p|c|e|ok\r\n"
                                         << "Line 3 of list.txt is not a valid server description: its request method is neither \"GET\" nor \"POST\".";
         QTest::newRow("web page") << QByteArray("<!DOCTYPE html>\n<html><body>Not found</body></html>\n")
                                   << "Line 1 of list.txt is not a valid server description: it has fewer than six fields separated by \"|\".";
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe", 10)
                                 << "Line 1 of list.txt is not a valid server description: it is not UTF-8 text.";
-        QTest::newRow("script URL not a web address") << Lines({ kA, "ftp://x.example/a|GET|p|c|e|ok" })
+        QTest::newRow("script URL not a web address") << ServerLines({ kA, "ftp://x.example/a|GET|p|c|e|ok" })
                                                       << "Line 2 of list.txt is not a valid server description: its script URL is not an http or https address.";
-        QTest::newRow("empty script URL") << Lines({ "|GET|p|c|e|ok" })
+        QTest::newRow("empty script URL") << ServerLines({ "|GET|p|c|e|ok" })
                                           << "Line 1 of list.txt is not a valid server description: its script URL is not an http or https address.";
-        QTest::newRow("repeated script URL") << Lines({ kA, kB, "", kBNew })
+        QTest::newRow("repeated script URL") << ServerLines({ kA, kB, "", kBNew })
                                              << "Line 4 of list.txt is not a valid server description: it repeats the script URL of line 2.";
         QTest::newRow("empty") << QByteArray("\r\n  \r\n") << "list.txt holds no server descriptions.";
     }
@@ -105,7 +90,7 @@ private slots:
         RequestMethods methods;
         QStringList builtIn = CBuiltInServers::GetEntries();
         const QString replacement = builtIn.at(2).section('|', 0, 0) + "|POST|a|b|c|Done";
-        const auto update = CServersUpdate::Check(Lines({ kD, replacement }), methods.Set(), "list.txt");
+        const auto update = CServersUpdate::Check(ServerLines({ kD, replacement }), methods.Set(), "list.txt");
 
         const CServersUpdateCounts counts = CServersUpdate::MergeIntoFile("servers.dat", methods.Set(), update);
 
@@ -114,16 +99,16 @@ private slots:
         QCOMPARE(counts.kept, 59);
         builtIn[2] = replacement;
         builtIn << kD;
-        QCOMPARE(dir.Read("servers.dat"), Lines(builtIn));
+        QCOMPARE(dir.Read("servers.dat"), ServerLines(builtIn));
     }
 
     void mergeIntoBadFileChangesNothing()
     {
         TempDataDir dir;
         RequestMethods methods;
-        const QByteArray broken = Lines({ kA }) + "nonsense\r\n";
+        const QByteArray broken = ServerLines({ kA }) + "nonsense\r\n";
         dir.Write("servers.dat", broken);
-        const auto update = CServersUpdate::Check(Lines({ kD }), methods.Set(), "list.txt");
+        const auto update = CServersUpdate::Check(ServerLines({ kD }), methods.Set(), "list.txt");
 
         QVERIFY_THROWS_EXCEPTION(CFailure, CServersUpdate::MergeIntoFile("servers.dat", methods.Set(), update));
         QCOMPARE(dir.Read("servers.dat"), broken);

@@ -1,4 +1,5 @@
 #include "app/HelpLinks.h"
+#include "support/core/TempDataDir.h"
 #include "support/gui/TestHttpServer.h"
 
 #include <QDir>
@@ -14,13 +15,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 struct Outcome {
@@ -96,15 +90,15 @@ private slots:
         server.SetPage("/addpad.php", "<html><body>PAD successfully added</body></html>");
         const QString site = server.Url("/addpad.php");
 
-        QTemporaryDir data;
-        WriteAll(data.filePath("settings.ini"),
+        TempDataDir data;
+        data.Write("settings.ini",
                  "[Settings]\r\npadURL=http://www.author.example/pad.xml\r\nemail=author@author.example\r\n"
-                 "categoryIndex=0\r\ndelay=1\r\nlogfileName=" + data.filePath("padlog.log").toUtf8()
+                 "categoryIndex=0\r\ndelay=1\r\nlogfileName=" + data.FilePath("padlog.log").toUtf8()
                      + "\r\nviewHTML=0\r\nmanualMode=0\r\n");
-        WriteAll(data.filePath("categories.dat"), "Utilities\r\n");
-        WriteAll(data.filePath("servers.dat"), site.toUtf8() + "|GET|padurl|padcat|email|successfully\r\n");
+        data.Write("categories.dat", "Utilities\r\n");
+        data.Write("servers.dat", site.toUtf8() + "|GET|padurl|padcat|email|successfully\r\n");
 
-        const Outcome outcome = Run(m_program, { "--headless", "--data-dir", data.path() });
+        const Outcome outcome = Run(m_program, { "--headless", "--data-dir", data.Path() });
 
         QVERIFY2(outcome.exitCode == 0, (outcome.out + outcome.err).constData());
         QVERIFY2(outcome.out.contains("DONE\t" + site.toUtf8()), outcome.out.constData());

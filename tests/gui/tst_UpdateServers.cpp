@@ -5,6 +5,7 @@
 #include "dialogs/ServerListFetch.h"
 #include "resources/ResourceIds.h"
 #include "support/core/RequestMethods.h"
+#include "support/core/ServerLines.h"
 #include "support/core/TempDataDir.h"
 #include "support/gui/TestHttpServer.h"
 
@@ -19,22 +20,6 @@
 using Response = TestHttpServer::Response;
 
 namespace {
-
-QByteArray Lines(const QStringList& entries)
-{
-    QByteArray bytes;
-    for (const QString& entry : entries)
-        bytes += entry.toUtf8() + "\r\n";
-    return bytes;
-}
-
-QStringList Entries(const CServerList& servers)
-{
-    QStringList entries;
-    for (std::int32_t i = 0; i < servers.GetCount(); ++i)
-        entries << FormatServerEntry(servers.GetAt(i));
-    return entries;
-}
 
 const QString kA = QStringLiteral("http://a.example/addpad.php|GET|padurl|padcat|email|successfully");
 const QString kB = QStringLiteral("http://b.example/addpad.php|GET|padurl|padcat|email|successfully");
@@ -100,7 +85,7 @@ private slots:
         CServerList servers;
         servers.Add(ParseServerEntry(kA, methods.Set()));
         servers.Add(ParseServerEntry(kB, methods.Set()));
-        const QByteArray list = Lines({ kD, kBNew });
+        const QByteArray list = ServerLines({ kD, kBNew });
         TempDataDir dir;
         dir.Write("list.txt", list);
         m_server->SetHandler("/list.txt", { 200, "text/plain", list.toStdString(), {}, 0, false });
@@ -109,7 +94,7 @@ private slots:
         CMessageBox::SetNextAnswer(CMessageBox::AnswerOk);
         QVERIFY(UpdateServersDatabase(nullptr, methods.Set(), servers, source));
 
-        QCOMPARE(Entries(servers), (QStringList { kA, kBNew, kD }));
+        QCOMPARE(ServerEntries(servers), (QStringList { kA, kBNew, kD }));
         const auto shown = CMessageBox::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).caption, QString("Information"));
@@ -121,7 +106,7 @@ private slots:
         RequestMethods methods;
         CServerList servers;
         servers.Add(ParseServerEntry(kA, methods.Set()));
-        m_server->SetHandler("/list.txt", { 200, "text/plain", Lines({ kD }).toStdString(), {}, 0, true });
+        m_server->SetHandler("/list.txt", { 200, "text/plain", ServerLines({ kD }).toStdString(), {}, 0, true });
 
         bool clicked = false;
         QTimer poll;
@@ -141,7 +126,7 @@ private slots:
         QVERIFY(!UpdateServersDatabase(nullptr, methods.Set(), servers, m_server->Url("/list.txt")));
         QVERIFY(clicked);
         m_server->ReleaseHeld();
-        QCOMPARE(Entries(servers), QStringList { kA });
+        QCOMPARE(ServerEntries(servers), QStringList { kA });
         QVERIFY(CMessageBox::TakeShown().isEmpty()); // a cancel is not an error
     }
 
@@ -186,7 +171,7 @@ private slots:
         QTemporaryDir data;
         QStringList builtIn = CBuiltInServers::GetEntries();
         const QString replacement = builtIn.at(4).section('|', 0, 0) + "|POST|pad|cat|mail|Thanks";
-        m_server->SetPage("/list.txt", Lines({ replacement, kD }).toStdString());
+        m_server->SetPage("/list.txt", ServerLines({ replacement, kD }).toStdString());
 
         const Outcome outcome = RunProgram({ "--update-servers", m_server->Url("/list.txt"), "--data-dir", data.path() });
 
@@ -196,7 +181,7 @@ private slots:
         builtIn << kD;
         QFile file(data.filePath("servers.dat"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), Lines(builtIn));
+        QCOMPARE(file.readAll(), ServerLines(builtIn));
     }
 
     void commandLineFailureChangesNothing_data()
@@ -212,9 +197,9 @@ private slots:
         QFETCH(QString, message);
         source.replace("SERVER", m_server->Url(""));
         message.replace("SERVER", m_server->Url(""));
-        m_server->SetPage("/bad.txt", Lines({ kD, "http://e.example/a.php|GET|padurl" }).toStdString());
+        m_server->SetPage("/bad.txt", ServerLines({ kD, "http://e.example/a.php|GET|padurl" }).toStdString());
         QTemporaryDir data;
-        const QByteArray before = Lines({ kA, kB });
+        const QByteArray before = ServerLines({ kA, kB });
         QFile file(data.filePath("servers.dat"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(before);
