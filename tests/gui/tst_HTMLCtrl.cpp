@@ -13,6 +13,8 @@
 
 using Response = TestHttpServer::Response;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 class tst_HTMLCtrl : public QObject
 {
     Q_OBJECT
@@ -88,6 +90,33 @@ private slots:
         if (answered)
             QVERIFY(Body().contains(QStringLiteral("answer page")));
         QCOMPARE(m_server->RequestsTo("/answer").size(), size_t(1));
+    }
+
+    // No post data gives a GET; post data, even empty, a POST of exactly its bytes. The form
+    // content type goes with every request.
+    void methodAndBody_data()
+    {
+        QTest::addColumn<std::optional<QString>>("postData");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("none") << std::optional<QString>() << QByteArray("GET") << QByteArray();
+        QTest::newRow("empty") << std::optional<QString>(QString()) << QByteArray("POST") << QByteArray();
+        QTest::newRow("seven characters") << std::optional<QString>(QStringLiteral("a=b&c=d")) << QByteArray("POST")
+                                          << QByteArray("a=b&c=d");
+    }
+    void methodAndBody()
+    {
+        QFETCH(std::optional<QString>, postData);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        m_server->SetPage("/form", "<p>thanks</p>");
+        QCOMPARE(Navigate(m_server->Url("/form"), postData), 0);
+        const auto requests = m_server->RequestsTo("/form");
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests[0].method, method);
+        QCOMPARE(requests[0].target, QByteArray("/form"));
+        QCOMPARE(requests[0].body, body);
+        QCOMPARE(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     }
 
     void noPageIsAFailure_data()
@@ -261,12 +290,6 @@ private slots:
         QCOMPARE(dialog.findChild<CHTMLCtrl*>(Ids::ControlName(Ids::IDC_BROWSER)), browser);
         QVERIFY(browser->frameWidth() > 0);
         delete browser;
-    }
-
-    void postDataBytes()
-    {
-        QCOMPARE(CHTMLCtrl::EncodePostData(QStringLiteral("a=b&c=d")), QByteArray("a=b&c=d"));
-        QCOMPARE(CHTMLCtrl::EncodePostData(QString()).size(), 0);
     }
 
     void sandboxOffForRoot()
