@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TempDataDir;
+
+// The files of a run in a temporary data folder: settings.ini, categories.dat and servers.dat
+// (one GET site per script URL, accepted when its page says "successfully"). The log goes to
+// run.log in the same folder.
+struct RunFiles {
+    QStringList scriptUrls;
+    QStringList categories { QStringLiteral("Games") };
+    int categoryIndex = 0;
+    int delay = 1;
+    bool manualMode = false;
+    bool viewHtml = true;
+
+    void Write(const TempDataDir& dir) const;
+    static QString LogName() { return QStringLiteral("run.log"); }
+    static QString SummaryText(int total, int accepted, int rejected);
+};
