@@ -28,6 +28,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kServersFile = QStringLiteral("servers.dat");
@@ -189,6 +191,8 @@ void CMainDlg::CreateControls()
     auto label = [&](int id, const QString& text, int x, int y, int cx) {
         auto* l = new QLabel(text, this);
         place(l, id, x, y, cx, 8);
+        // The template's widths were measured for a narrower font; never cut a caption off.
+        l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
         return l;
     };
     label(0, QStringLiteral("Total"), 158, 23, 17);
