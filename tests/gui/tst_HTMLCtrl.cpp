@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -229,7 +230,10 @@ private slots:
             </script></body></html>)");
         QCOMPARE(Navigate(m_server->Url("/hostile")), 0);
         QVERIFY(Body().contains(QStringLiteral("successfully updated")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsTo("/file.bin").size() <= 1, true, 1000);
+        // The download was asked for and cancelled: nothing reached the disk.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsTo("/file.bin").size(), size_t(1), 5000);
+        WorkerCall::Spin(300);
+        QVERIFY(!QFile::exists(m_browser->View()->page()->profile()->downloadPath() + QStringLiteral("/x.bin")));
         QCOMPARE(m_server->RequestsTo("/popup0").size(), size_t(0));
         // "Leave this page?" does not hold the next navigation.
         QCOMPARE(Navigate(QStringLiteral("about:blank")), 0);

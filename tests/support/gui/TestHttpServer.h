@@ -24,11 +24,16 @@
 //   browser.NavigateAndWait(server.Url("/addpad.php?x=1"), true, std::nullopt);
 //   QCOMPARE(server.RequestsTo("/addpad.php").at(0).target, QByteArray("/addpad.php?x=1"));
 //
+// Calls that block on the browser belong on a worker thread while the test's thread turns the
+// event loop: see WorkerCall.h.
+//
 // Paths without a handler answer 404 with a short page. A handler may delay its answer
 // (delayMs), or hold it until ReleaseHeld() or the server's destruction (a site that never
 // answers). Every method (GET, POST, HEAD, ...) reaches the same handler; the handler is chosen by
-// the path alone, before the "?". The browser also asks for things of its own (e.g.
-// /favicon.ico), so look at the requests of one path rather than at their number.
+// the path alone, before the "?". A connection that does not speak HTTP (https to this plain
+// server) is hung up at once; one that sends nothing is closed after 10 s. The browser also asks
+// for things of its own (e.g. /favicon.ico), so look at the requests of one path rather than at
+// their number.
 class TestHttpServer
 {
 public:
