@@ -4,7 +4,6 @@
 #include "app/HelpLinks.h"
 #include "app/MessageBox.h"
 #include "app/UpdateServersCommand.h"
-#include "platform/DataDir.h"
 #include "platform/Failure.h"
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
@@ -68,7 +67,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     : CStretchDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_settings(QStringLiteral("settings.ini"))
-    , m_log(CDataDir::FilePath(m_settings.logfileName))
+    , m_log(m_settings.logfileName)
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
     , m_run(GetLock(), *this, m_servers, m_categories, m_settings, m_log)
