@@ -85,6 +85,7 @@ constexpr int IDC_UPDATE_STATUS = 1033;
 constexpr int IDC_ADD = 1034;
 constexpr int IDC_DELETE = 1035;
 constexpr int IDC_MODIFY = 1036;
+constexpr int IDC_SIZE_GRIP = 0xE801; // the size grip of a resizable dialog
 
 // Commands
 constexpr int ID_SETTINGS = 32781;
