@@ -48,8 +48,11 @@ public:
     // a frame; the placeholder is deleted. False when the parent has no such child.
     bool CreateFromStatic(int id, QWidget* parent);
 
+    // Any thread; with `wait` set never the user-interface thread. Without `wait` it returns 0 at
+    // once and the page's later completion signals nobody.
     std::int32_t NavigateAndWait(const QString& address, bool wait,
                                  const std::optional<QString>& postData) override;
+    // Any thread. StopAndRelease, a dead renderer and Shutdown end its wait with empty text.
     QString GetBodyHtml() override;
     // User-interface thread only.
     void StopAndRelease() override;
