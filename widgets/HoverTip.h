@@ -10,15 +10,12 @@ class CHoverTip : public QLabel
     Q_OBJECT
 
 public:
-    // `owner` gives the font; `bordered` draws a one-pixel frame in the text colour around the
-    // tip, outside the rectangle it is laid over.
-    CHoverTip(QWidget* owner, bool bordered);
+    // `owner` gives the font. The tip has no frame: laid over the entry it reads as the entry
+    // itself, grown to its full length.
+    explicit CHoverTip(QWidget* owner);
 
     // Shows `text` with its left edge `indent` pixels into `area` (screen coordinates) and
     // vertically centred in it, over the whole height of the area.
     void ShowOver(const QRect& area, int indent, const QString& text, const QColor& background, const QColor& foreground);
     void HideTip() { hide(); }
-
-private:
-    bool m_bBordered;
 };

@@ -32,7 +32,7 @@ public:
 CHoverTipComboBox::CHoverTipComboBox(QWidget* parent)
     : QComboBox(parent)
     , m_pList(new CHoverTipListBox)
-    , m_pTip(new CHoverTip(this, true))
+    , m_pTip(new CHoverTip(this))
 {
     auto* style = new CDropDownListStyle;
     style->setParent(this);
@@ -79,7 +79,7 @@ void CHoverTipComboBox::mouseMoveEvent(QMouseEvent* event)
     } else {
         const QString text = currentText();
         if (NeedsTip(QFontMetrics(font()).horizontalAdvance(text), area.width())) {
-            // Lay the tip over the text exactly where the style draws it: the edit field, one
+            // Lay the tip over the text exactly where the style draws it: in the edit field, one
             // pixel in.
             QStyleOptionComboBox option;
             initStyleOption(&option);

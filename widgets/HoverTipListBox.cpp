@@ -10,7 +10,7 @@
 
 CHoverTipListBox::CHoverTipListBox(QWidget* parent)
     : QListView(parent)
-    , m_pTip(new CHoverTip(this, false))
+    , m_pTip(new CHoverTip(this))
 {
     // Plain list rows (not menu-like ones), so that the tip's text lands on the row's text.
     setItemDelegate(new QStyledItemDelegate(this));

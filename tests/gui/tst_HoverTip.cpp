@@ -29,6 +29,19 @@ QImage WithTip(QWidget* window, QWidget* tip)
     return image;
 }
 
+// The first column of dark ink in the rows of `band`.
+int FirstInk(const QImage& image, const QRect& band)
+{
+    for (int x = band.left(); x <= band.right(); ++x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) + qGreen(p) + qBlue(p) < 300)
+                return x;
+        }
+    }
+    return -1;
+}
+
 const QString LongName = QStringLiteral("Utilities :: System Maintenance & Optimisation Tools");
 
 } // namespace
@@ -134,8 +147,14 @@ void tst_HoverTip::comboTipOverClippedText()
     QVERIFY(tip.right() > box.right());
     // Without the keyboard focus: the window colours.
     QCOMPARE(combo->Tip()->palette().color(QPalette::Window), combo->palette().color(QPalette::Active, QPalette::Base));
-    Keep(window.grab().toImage(), QStringLiteral("hovertip-combo-box"));
-    Keep(WithTip(&window, combo->Tip()), QStringLiteral("hovertip-combo-tip"));
+    // The tip's text stands exactly on the box's text.
+    const QImage plain = window.grab().toImage();
+    const QImage covered = WithTip(&window, combo->Tip());
+    const QRect band = combo->geometry().adjusted(3, 3, -30, -3);
+    QVERIFY(FirstInk(plain, band) > band.left());
+    QCOMPARE(FirstInk(covered, band), FirstInk(plain, band));
+    Keep(plain, QStringLiteral("hovertip-combo-box"));
+    Keep(covered, QStringLiteral("hovertip-combo-tip"));
 
     // With it: the selection colours.
     combo->setFocus();
