@@ -1,5 +1,7 @@
 #include "widgets/DialogUnits.h"
 
+#include "resources/ResourceIds.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QWidget>
@@ -55,6 +57,12 @@ void Place(QWidget* widget, int x, int y, int cx, int cy)
 {
     const QWidget* parent = widget->parentWidget();
     widget->setGeometry(ToPixels(parent ? parent->font() : widget->font(), x, y, cx, cy));
+}
+
+void NameControl(QWidget* widget, int id)
+{
+    if (id != 0)
+        widget->setObjectName(Ids::ControlName(id));
 }
 
 } // namespace DialogUnits

@@ -26,4 +26,16 @@ QSize ToPixels(const QFont& font, int cx, int cy);
 // (its own font when it has no parent).
 void Place(QWidget* widget, int x, int y, int cx, int cy);
 
+void NameControl(QWidget* widget, int id);
+
+// Place, and names the widget after control id `id` (Ids::ControlName) unless `id` is 0.
+// Returns the widget, so that a control can be created, named and placed in one line.
+template <typename W>
+W* PlaceControl(W* widget, int id, int x, int y, int cx, int cy)
+{
+    NameControl(widget, id);
+    Place(widget, x, y, cx, cy);
+    return widget;
+}
+
 } // namespace DialogUnits

@@ -1,0 +1,150 @@
+#include "dialogs/ListEditDlg.h"
+
+#include "app/MessageBox.h"
+#include "resources/ResourceIds.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/PictureButton.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QShortcut>
+#include <QTableWidget>
+
+namespace {
+
+// Bitmaps 161 to 163 hold no pixel of this colour, so they are drawn opaque.
+const QColor s_smallPictureMask(255, 1, 1);
+
+} // namespace
+
+CListEditDlg::CListEditDlg(const QString& title, int listId, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(title);
+    setFixedSize(DialogUnits::ToPixels(font(), 313, 204));
+
+    auto button = [this](int id, const QString& text, int bitmapId, int x) {
+        auto* b = DialogUnits::PlaceControl(new CPictureButton(text, this), id, x, 7, 55, 18);
+        b->setAutoDefault(false);
+        b->LoadPicture(bitmapId, s_smallPictureMask);
+        return b;
+    };
+    m_pAdd = button(Ids::IDC_ADD, QStringLiteral("Add"), Ids::IDB_ADD, 7);
+    m_pModify = button(Ids::IDC_MODIFY, QStringLiteral("Modify"), Ids::IDB_MODIFY, 66);
+    m_pDelete = button(Ids::IDC_DELETE, QStringLiteral("Delete"), Ids::IDB_DELETE, 125);
+    connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(m_pModify, &QPushButton::clicked, this, [this] { OnModify(); });
+    connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
+
+    m_pList = DialogUnits::PlaceControl(new QTableWidget(this), listId, 7, 30, 299, 167);
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pList->setShowGrid(true);
+    m_pList->setSortingEnabled(false);
+    m_pList->setWordWrap(false);
+    m_pList->verticalHeader()->hide();
+    m_pList->horizontalHeader()->setSectionsClickable(false);
+    m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
+    connect(m_pList, &QTableWidget::itemSelectionChanged, this, &CListEditDlg::UpdateButtons);
+
+    // Accelerator table 135: plain keys, so Enter always means Modify here.
+    const std::pair<int, void (CListEditDlg::*)()> keys[] = {
+        { Qt::Key_Insert, &CListEditDlg::OnAdd },
+        { Qt::Key_Return, &CListEditDlg::OnModify },
+        { Qt::Key_Enter, &CListEditDlg::OnModify },
+        { Qt::Key_Delete, &CListEditDlg::OnDelete },
+    };
+    for (const auto& [key, command] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { (this->*command)(); });
+    }
+    UpdateButtons();
+}
+
+void CListEditDlg::SetColumns(const QStringList& headings, const QList<int>& widths)
+{
+    m_pList->setColumnCount(static_cast<int>(headings.size()));
+    m_pList->setHorizontalHeaderLabels(headings);
+    const int client = m_pList->width() - 2 * m_pList->frameWidth();
+    for (int column = 0; column < headings.size(); ++column)
+        m_pList->setColumnWidth(column, widths.value(column) > 0 ? widths.value(column) : client);
+}
+
+void CListEditDlg::FillList(const QList<QStringList>& rows)
+{
+    m_pList->setUpdatesEnabled(false);
+    m_pList->setRowCount(0);
+    for (const QStringList& row : rows)
+        AppendRow(row);
+    SelectRow(0);
+    m_pList->setUpdatesEnabled(true);
+}
+
+void CListEditDlg::AppendRow(const QStringList& cells)
+{
+    const int row = m_pList->rowCount();
+    m_pList->insertRow(row);
+    SetRow(row, cells);
+}
+
+void CListEditDlg::SetRow(int row, const QStringList& cells)
+{
+    for (int column = 0; column < cells.size(); ++column)
+        m_pList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+}
+
+int CListEditDlg::SelectedRow() const
+{
+    const QModelIndexList rows = m_pList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+int CListEditDlg::RowCount() const
+{
+    return m_pList->rowCount();
+}
+
+void CListEditDlg::SelectRow(int row)
+{
+    if (row < 0 || row >= m_pList->rowCount()) {
+        m_pList->clearSelection();
+        UpdateButtons();
+        return;
+    }
+    m_pList->setCurrentCell(row, 0);
+    m_pList->selectRow(row);
+    m_pList->scrollToItem(m_pList->item(row, 0));
+    m_pList->setFocus();
+    UpdateButtons();
+}
+
+int CListEditDlg::ConfirmedRowToDelete()
+{
+    const int row = SelectedRow();
+    if (row < 0 || CMessageBox::Confirm(this, QStringLiteral("Are you sure?")) != CMessageBox::AnswerYes)
+        return -1;
+    return row;
+}
+
+void CListEditDlg::RemoveRow(int row)
+{
+    m_pList->removeRow(row);
+    SelectRow(row == m_pList->rowCount() ? row - 1 : row);
+}
+
+void CListEditDlg::closeEvent(QCloseEvent* event)
+{
+    // A close request is the dialog's ordinary OK: everything is already in the collection.
+    QDialog::done(QDialog::Accepted);
+    event->accept();
+}
+
+void CListEditDlg::UpdateButtons()
+{
+    const bool selected = SelectedRow() >= 0;
+    m_pModify->setEnabled(selected);
+    m_pDelete->setEnabled(selected);
+}

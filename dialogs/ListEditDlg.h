@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class CPictureButton;
+class QTableWidget;
+
+// What the categories and servers dialogs share: a fixed frame with Add, Modify and Delete picture
+// buttons along the top and a report list below, the keys Insert, Enter and Delete for the three
+// commands, Modify and Delete enabled only while a row is selected, Escape ignored, and closing
+// through the close box keeping every change (the collection is edited in place).
+class CListEditDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Escape and Enter never end the dialog; only a close request does.
+    void accept() override { }
+    void reject() override { }
+
+    QTableWidget* List() const { return m_pList; }
+
+protected:
+    CListEditDlg(const QString& title, int listId, QWidget* parent);
+
+    virtual void OnAdd() = 0;
+    virtual void OnModify() = 0;
+    virtual void OnDelete() = 0;
+
+    // Sets up the columns (each `widths` wide; a width of 0 fills the list's client area).
+    void SetColumns(const QStringList& headings, const QList<int>& widths);
+    // Fills the list with `rows` and selects row 0.
+    void FillList(const QList<QStringList>& rows);
+    void AppendRow(const QStringList& cells);
+    void SetRow(int row, const QStringList& cells);
+    int SelectedRow() const;
+    int RowCount() const;
+    // Selects and focuses `row`; nothing when the list is empty.
+    void SelectRow(int row);
+    // The selected row once the user has confirmed deleting it; -1 when nothing is selected or
+    // the answer was not Yes.
+    int ConfirmedRowToDelete();
+    // Removes `row` and selects the row that moved into its place, or the new last row.
+    void RemoveRow(int row);
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UpdateButtons();
+
+    CPictureButton* m_pAdd;
+    CPictureButton* m_pModify;
+    CPictureButton* m_pDelete;
+    QTableWidget* m_pList;
+};
