@@ -73,6 +73,14 @@ void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+int CMenuXPStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+    QStyleHintReturn* returnData) const
+{
+    if (hint == SH_Menu_AllowActiveAndDisabled && qobject_cast<const CMenuXP*>(widget))
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 QSize CMenuXPStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
     const QWidget* widget) const
 {
