@@ -40,14 +40,15 @@ void Prepare(Ini& ini)
     ini.SetSpaces(false);
 }
 
-// Reads the file if there is one; an unreadable file counts as empty.
-void LoadFile(Ini& ini, const QString& path)
+// Reads the file if there is one and returns its bytes; an unreadable file counts as empty.
+QByteArray LoadFile(Ini& ini, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     const QByteArray bytes = file.readAll();
     ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return bytes;
 }
 
 std::int32_t ParseInteger(const char* text)
@@ -187,7 +188,7 @@ bool CAppSettings::Save()
         // Start from what the file holds now, so other sections and keys and the key order stay.
         Ini ini;
         Prepare(ini);
-        LoadFile(ini, path);
+        const QByteArray current = LoadFile(ini, path);
         WriteText(ini, "padURL", padURL);
         WriteText(ini, "email", email);
         ini.SetValue(kSection, "categoryIndex", std::to_string(categoryIndex).c_str());
@@ -198,7 +199,12 @@ bool CAppSettings::Save()
         std::string text;
         if (ini.Save(text) < 0)
             return true;
-        CExclusiveFile::ReplaceContents(path, QByteArray::fromStdString(text));
+        const QByteArray bytes = QByteArray::fromStdString(text);
+        // Every copy saves when it goes, and a run makes one per site: a file that already holds
+        // these very bytes is left alone rather than rewritten and flushed to disk each time.
+        if (bytes == current)
+            return true;
+        CExclusiveFile::ReplaceContents(path, bytes);
     } catch (const CFailure&) {
         // A settings file that cannot be written is not reported.
     } catch (const std::bad_alloc&) {
