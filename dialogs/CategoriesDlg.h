@@ -5,8 +5,7 @@
 
 // Dialog 133: the categories database, with Add, Modify and Delete. Every change goes straight
 // into the collection, at the same index as in the list.
-class CCategoriesDlg : public CListEditDlg
-{
+class CCategoriesDlg : public CListEditDlg {
     Q_OBJECT
 
 public:

@@ -10,8 +10,7 @@ class QTableWidget;
 // buttons along the top and a report list below, the keys Insert, Enter and Delete for the three
 // commands, Modify and Delete enabled only while a row is selected, Escape ignored, and closing
 // through the close box keeping every change (the collection is edited in place).
-class CListEditDlg : public QDialog
-{
+class CListEditDlg : public QDialog {
     Q_OBJECT
 
 public:

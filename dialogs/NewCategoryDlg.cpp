@@ -22,7 +22,8 @@ CNewCategoryDlg::CNewCategoryDlg(CCategory& category, int mode, QWidget* parent)
 
     auto* ok = DialogUnits::PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 43, 29, 50, 14);
     ok->setDefault(true);
-    auto* cancel = DialogUnits::PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 100, 29, 50, 14);
+    auto* cancel = DialogUnits::PlaceControl(
+        new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 100, 29, 50, 14);
     connect(ok, &QPushButton::clicked, this, &CNewCategoryDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CNewCategoryDlg::reject);
 }

@@ -8,8 +8,7 @@ class QLineEdit;
 
 // Dialog 134: edits one category name, for adding or renaming. On OK the category holds the text
 // exactly as typed; an empty name is refused.
-class CNewCategoryDlg : public QDialog
-{
+class CNewCategoryDlg : public QDialog {
     Q_OBJECT
 
 public:

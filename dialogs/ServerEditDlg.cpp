@@ -25,8 +25,8 @@ CServerEditDlg::CServerEditDlg(CServerDescription& server, const CRequestMethodS
     , m_server(server)
     , m_methods(methods)
 {
-    setWindowTitle(mode == ModeAdd ? QStringLiteral("Add New Server Description")
-                                   : QStringLiteral("Modify Server Description"));
+    setWindowTitle(
+        mode == ModeAdd ? QStringLiteral("Add New Server Description") : QStringLiteral("Modify Server Description"));
     setFixedSize(DialogUnits::ToPixels(font(), 167, 134));
 
     int y = 7;
@@ -45,7 +45,8 @@ CServerEditDlg::CServerEditDlg(CServerDescription& server, const CRequestMethodS
 
     auto* ok = DialogUnits::PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 27, 112, 50, 14);
     ok->setDefault(true);
-    auto* cancel = DialogUnits::PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 90, 112, 50, 14);
+    auto* cancel = DialogUnits::PlaceControl(
+        new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 90, 112, 50, 14);
     connect(ok, &QPushButton::clicked, this, &CServerEditDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CServerEditDlg::reject);
 

@@ -11,8 +11,7 @@ class QLineEdit;
 // Dialog 131, the server description editor: fills its fields from `server`, offers the methods
 // of `methods` as request types, and on OK writes them back. Every field but the sought substring
 // must be filled, and the description must fit on one line of servers.dat.
-class CServerEditDlg : public QDialog
-{
+class CServerEditDlg : public QDialog {
     Q_OBJECT
 
 public:

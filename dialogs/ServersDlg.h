@@ -7,8 +7,7 @@
 // Dialog 130: the servers database in the order of a run, with Add, Modify and Delete through the
 // server description editor. Every change goes straight into the collection, at the same index as
 // in the list.
-class CServersDlg : public CListEditDlg
-{
+class CServersDlg : public CListEditDlg {
     Q_OBJECT
 
 public:

@@ -23,9 +23,8 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, const CCategoryList& categori
     setFixedSize(DialogUnits::ToPixels(font(), 260, 192));
 
     using DialogUnits::PlaceControl;
-    auto label = [this](const QString& text, int x, int y, int cx) {
-        PlaceControl(new QLabel(text, this), 0, x, y, cx, 8);
-    };
+    auto label
+        = [this](const QString& text, int x, int y, int cx) { PlaceControl(new QLabel(text, this), 0, x, y, cx, 8); };
 
     PlaceControl(new QGroupBox(QStringLiteral("Submit Options"), this), 0, 7, 4, 246, 80);
     label(QStringLiteral("PAD URL:"), 14, 22, 60);
@@ -49,12 +48,15 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, const CCategoryList& categori
         DialogUnits::NameControl(edit, Ids::IDC_DELAY);
         edit->setReadOnly(true);
     }
-    m_pViewHtml = PlaceControl(new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 134, 150, 10);
-    m_pManualMode = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 148, 150, 10);
+    m_pViewHtml = PlaceControl(
+        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 134, 150, 10);
+    m_pManualMode
+        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 148, 150, 10);
 
     auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 172, 50, 14);
     ok->setDefault(true);
-    auto* cancel = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 172, 50, 14);
+    auto* cancel
+        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 172, 50, 14);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
@@ -63,7 +65,8 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, const CCategoryList& categori
     const std::int32_t count = m_categories.GetCount();
     for (std::int32_t i = 0; i < count; ++i)
         m_pCategories->addItem(m_categories.GetAt(i).m_strName);
-    m_pCategories->setCurrentIndex(m_settings.categoryIndex >= 0 && m_settings.categoryIndex < count ? m_settings.categoryIndex : -1);
+    m_pCategories->setCurrentIndex(
+        m_settings.categoryIndex >= 0 && m_settings.categoryIndex < count ? m_settings.categoryIndex : -1);
 
     m_pPadUrl->setText(m_settings.padURL);
     m_pEmail->setText(m_settings.email);

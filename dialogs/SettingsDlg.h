@@ -12,8 +12,7 @@ class QSpinBox;
 
 // Dialog 132: the user's settings. It reads them on opening and writes them back only on a valid
 // OK; it writes no file itself (the settings save themselves at exit). The categories are only read.
-class CSettingsDlg : public QDialog
-{
+class CSettingsDlg : public QDialog {
     Q_OBJECT
 
 public:

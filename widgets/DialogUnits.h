@@ -30,8 +30,7 @@ void NameControl(QWidget* widget, int id);
 
 // Place, and names the widget after control id `id` (Ids::ControlName) unless `id` is 0.
 // Returns the widget, so that a control can be created, named and placed in one line.
-template <typename W>
-W* PlaceControl(W* widget, int id, int x, int y, int cx, int cy)
+template <typename W> W* PlaceControl(W* widget, int id, int x, int y, int cx, int cy)
 {
     NameControl(widget, id);
     Place(widget, x, y, cx, cy);

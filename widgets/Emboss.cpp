@@ -44,8 +44,8 @@ QImage Shape(const QImage& picture)
     return shape;
 }
 
-void Draw(QPainter& painter, const QPoint& topLeft, const QImage& picture, const QColor& highlight,
-    const QColor& shadow)
+void Draw(
+    QPainter& painter, const QPoint& topLeft, const QImage& picture, const QColor& highlight, const QColor& shadow)
 {
     const QImage shape = Shape(picture);
     painter.drawImage(topLeft + QPoint(1, 1), Colored(shape, highlight));

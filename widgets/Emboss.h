@@ -15,7 +15,7 @@ namespace Emboss {
 // The picture's shape as a grey-scale image: 0 where the picture, put on white, is not white; 255 elsewhere.
 QImage Shape(const QImage& picture);
 
-void Draw(QPainter& painter, const QPoint& topLeft, const QImage& picture, const QColor& highlight,
-    const QColor& shadow);
+void Draw(
+    QPainter& painter, const QPoint& topLeft, const QImage& picture, const QColor& highlight, const QColor& shadow);
 
 } // namespace Emboss

@@ -16,8 +16,8 @@ CHoverTip::CHoverTip(QWidget* owner)
     setFont(owner->font());
 }
 
-void CHoverTip::ShowOver(const QRect& area, int indent, const QString& text, const QColor& background,
-    const QColor& foreground)
+void CHoverTip::ShowOver(
+    const QRect& area, int indent, const QString& text, const QColor& background, const QColor& foreground)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);

@@ -5,8 +5,7 @@
 // The tracking tip of the hover-tip controls: a borderless top-level label that shows only when
 // told, exactly where told, and lets the mouse through to the control beneath it, so that the
 // control keeps receiving mouse moves while the tip covers its text.
-class CHoverTip : public QLabel
-{
+class CHoverTip : public QLabel {
     Q_OBJECT
 
 public:
@@ -16,6 +15,7 @@ public:
 
     // Shows `text` with its left edge `indent` pixels into `area` (screen coordinates) and
     // vertically centred in it, over the whole height of the area.
-    void ShowOver(const QRect& area, int indent, const QString& text, const QColor& background, const QColor& foreground);
+    void ShowOver(
+        const QRect& area, int indent, const QString& text, const QColor& background, const QColor& foreground);
     void HideTip() { hide(); }
 };

@@ -15,11 +15,10 @@ namespace {
 // A plain drop-down list: it opens below the box and is as wide as the box, so that entries that
 // are too long get clipped in it (and get their tips), rather than a menu that grows to its
 // widest entry.
-class CDropDownListStyle : public QProxyStyle
-{
+class CDropDownListStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-        QStyleHintReturn* returnData) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         if (hint == SH_ComboBox_Popup)
             return 0;
@@ -58,7 +57,8 @@ bool CHoverTipComboBox::NeedsTip(int textWidth, int textAreaWidth)
 std::pair<QColor, QColor> CHoverTipComboBox::TipColors(bool hasFocus, const QPalette& palette)
 {
     if (hasFocus)
-        return { palette.color(QPalette::Active, QPalette::Highlight), palette.color(QPalette::Active, QPalette::HighlightedText) };
+        return { palette.color(QPalette::Active, QPalette::Highlight),
+            palette.color(QPalette::Active, QPalette::HighlightedText) };
     return { palette.color(QPalette::Active, QPalette::Base), palette.color(QPalette::Active, QPalette::Text) };
 }
 

@@ -12,8 +12,7 @@ class CHoverTipListBox;
 // A drop-down list combo box that shows its selected entry in a tip laid exactly over the text
 // when the text does not fit, while the mouse is over the closed box. Its drop-down list is a
 // CHoverTipListBox, which does the same for the entry under the mouse.
-class CHoverTipComboBox : public QComboBox
-{
+class CHoverTipComboBox : public QComboBox {
     Q_OBJECT
 
 public:

@@ -7,8 +7,7 @@ class CHoverTip;
 
 // The drop-down list of a CHoverTipComboBox: the entry under the mouse whose text does not fit
 // shows whole in a tip laid exactly over it, in the selection colours.
-class CHoverTipListBox : public QListView
-{
+class CHoverTipListBox : public QListView {
     Q_OBJECT
 
 public:

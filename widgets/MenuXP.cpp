@@ -188,8 +188,8 @@ void CMenuXP::DrawItem(QPainter* painter, const QRect& item, const CMenuXPEntry&
         DrawIcon(painter, iconArea, entry, state.grey);
     else if (state.checked)
         DrawCheckMark(painter, iconArea);
-    DrawEntryText(painter, TextRect(item, entry.m_nIconSize), entry.m_strText, state.selected, state.grey,
-        state.isDefault);
+    DrawEntryText(
+        painter, TextRect(item, entry.m_nIconSize), entry.m_strText, state.selected, state.grey, state.isDefault);
     painter->restore();
 }
 
@@ -220,7 +220,8 @@ void CMenuXP::DrawIcon(QPainter* painter, const QRect& iconArea, const CMenuXPEn
 {
     const QImage image = entry.m_hIcon.pixmap(iconArea.size(), 1.0).toImage().scaled(iconArea.size());
     if (grey)
-        Emboss::Draw(*painter, iconArea.topLeft(), image, palette().color(QPalette::Active, QPalette::Light), palette().color(QPalette::Active, QPalette::Dark));
+        Emboss::Draw(*painter, iconArea.topLeft(), image, palette().color(QPalette::Active, QPalette::Light),
+            palette().color(QPalette::Active, QPalette::Dark));
     else
         painter->drawImage(iconArea, image);
 }
@@ -233,8 +234,8 @@ void CMenuXP::DrawCheckMark(QPainter* painter, const QRect& iconArea)
         painter->drawPolyline(stroke);
 }
 
-void CMenuXP::DrawEntryText(QPainter* painter, const QRect& textRect, const QString& text, bool selected, bool grey,
-    bool isDefault)
+void CMenuXP::DrawEntryText(
+    QPainter* painter, const QRect& textRect, const QString& text, bool selected, bool grey, bool isDefault)
 {
     QFont font = m_fontMenu;
     if (isDefault)

@@ -16,8 +16,7 @@ class CMenuXPEntry;
 // left, the text in the menu font, a flat selection bar in a colour the owner chooses; checked
 // items get a sunken cell, disabled ones an embossed icon and grey text. Each item is a QAction
 // whose data is its command id; triggering an item emits CommandTriggered with that id.
-class CMenuXP : public QMenu
-{
+class CMenuXP : public QMenu {
     Q_OBJECT
 
 public:
@@ -79,8 +78,8 @@ protected:
     virtual void DrawBackground(QPainter* painter, const QRect& item, bool selected);
     virtual void DrawIconCell(QPainter* painter, const QRect& cell, bool selected, bool grey, bool checked);
     virtual void DrawIcon(QPainter* painter, const QRect& iconArea, const CMenuXPEntry& entry, bool grey);
-    virtual void DrawEntryText(QPainter* painter, const QRect& textRect, const QString& text, bool selected, bool grey,
-        bool isDefault);
+    virtual void DrawEntryText(
+        QPainter* painter, const QRect& textRect, const QString& text, bool selected, bool grey, bool isDefault);
     virtual void DrawCheckMark(QPainter* painter, const QRect& iconArea);
     virtual void DrawTextParts(QPainter* painter, const QRect& textRect, const QString& text, const QColor& color);
 

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 // One item of a CMenuXP: its command, text (a tab separates a right-aligned part) and 16 x 16 icon.
-class CMenuXPEntry
-{
+class CMenuXPEntry {
 public:
     static constexpr std::uint32_t Signature = 0x0505A0A0;
 

@@ -29,8 +29,8 @@ const CMenuXPEntry* EntryFor(const QStyleOption* option, const QWidget* widget, 
 
 CMenuXPStyle::CMenuXPStyle() = default;
 
-void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-    const QWidget* widget) const
+void CMenuXPStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     CMenuXP* menu = nullptr;
     if (element == CE_MenuItem) {
@@ -54,8 +54,8 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-    const QWidget* widget) const
+void CMenuXPStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     if (element == PE_PanelMenu || element == PE_FrameMenu) {
         if (auto* xp = qobject_cast<const CMenuXP*>(widget)) {
@@ -73,16 +73,16 @@ void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-int CMenuXPStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-    QStyleHintReturn* returnData) const
+int CMenuXPStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
 {
     if (hint == SH_Menu_AllowActiveAndDisabled && qobject_cast<const CMenuXP*>(widget))
         return 1;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-QSize CMenuXPStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-    const QWidget* widget) const
+QSize CMenuXPStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
 {
     CMenuXP* menu = nullptr;
     if (type == CT_MenuItem) {

@@ -4,8 +4,7 @@
 
 // The style a CMenuXP paints through: items that carry a CMenuXPEntry are measured and drawn by
 // the menu itself, everything else by the application's style.
-class CMenuXPStyle : public QProxyStyle
-{
+class CMenuXPStyle : public QProxyStyle {
     Q_OBJECT
 
 public:

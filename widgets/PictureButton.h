@@ -8,17 +8,16 @@
 
 // A push button that draws a bitmap picture beside its caption, arranged by layout flags, and
 // its own pressed, focused and disabled looks (a disabled picture is shown embossed).
-class CPictureButton : public QPushButton
-{
+class CPictureButton : public QPushButton {
     Q_OBJECT
 
 public:
     enum : unsigned {
-        CaptionShown = 0x01,     // without it no caption shows and the caption and focus rectangles stay empty
-        PictureRight = 0x02,     // picture at the right edge (otherwise at the left)
-        PictureVCenter = 0x04,   // picture centred vertically, caption beside it
-        PictureBottom = 0x08,    // picture at the bottom, caption above it (only without 0x04)
-        PictureHCenter = 0x10,   // picture centred horizontally
+        CaptionShown = 0x01, // without it no caption shows and the caption and focus rectangles stay empty
+        PictureRight = 0x02, // picture at the right edge (otherwise at the left)
+        PictureVCenter = 0x04, // picture centred vertically, caption beside it
+        PictureBottom = 0x08, // picture at the bottom, caption above it (only without 0x04)
+        PictureHCenter = 0x10, // picture centred horizontally
         FocusAroundCaption = 0x20, // focus rectangle around the caption rather than the button inset by 3
         DefaultFlags = 0x25,
     };
@@ -56,8 +55,8 @@ private:
     void DoLayout();
 
     QColor m_clrMask;
-    QPixmap m_bmpPicture;   // the picture with its mask-coloured pixels transparent
-    QImage m_imgDisabled;   // the picture with its mask-coloured pixels turned white
+    QPixmap m_bmpPicture; // the picture with its mask-coloured pixels transparent
+    QImage m_imgDisabled; // the picture with its mask-coloured pixels turned white
     bool m_bHasPicture = false;
     unsigned m_nFlags = DefaultFlags;
     Layout m_layout;

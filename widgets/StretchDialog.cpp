@@ -52,7 +52,8 @@ void CStretchDialog::InitLayout(bool withGrip, bool useMinSize, Qt::WindowFlags 
         if (auto* grip = findChild<QSizeGrip*>(gripName)) {
             m_pGrip = grip;
             m_bHasGrip = true;
-            m_arrLayout.append({ Ids::IDC_SIZE_GRIP, GripEntry | Repaint | MoveRight | MoveBottom, grip->geometry(), grip });
+            m_arrLayout.append(
+                { Ids::IDC_SIZE_GRIP, GripEntry | Repaint | MoveRight | MoveBottom, grip->geometry(), grip });
         }
     }
 

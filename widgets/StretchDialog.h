@@ -11,19 +11,18 @@ class QSizeGrip;
 // user resizes it. A derived dialog lists its controls in GetLayoutMap and calls InitLayout at
 // the end of its set-up, when every control stands at its template place; from then on each
 // control is placed from its recorded rectangle and the growth of the client area.
-class CStretchDialog : public QDialog
-{
+class CStretchDialog : public QDialog {
     Q_OBJECT
 
 public:
     // Anchor flags of a layout map entry.
     enum : unsigned {
-        StretchRight = 0x01,   // the right edge follows the client width
-        StretchBottom = 0x02,  // the bottom edge follows the client height
-        MoveRight = 0x04,      // both left and right edges follow the client width
-        MoveBottom = 0x08,     // both top and bottom edges follow the client height
-        Repaint = 0x10,        // repainted whenever the layout is applied
-        GripEntry = 0x4000,    // the size grip's own entry
+        StretchRight = 0x01, // the right edge follows the client width
+        StretchBottom = 0x02, // the bottom edge follows the client height
+        MoveRight = 0x04, // both left and right edges follow the client width
+        MoveBottom = 0x08, // both top and bottom edges follow the client height
+        Repaint = 0x10, // repainted whenever the layout is applied
+        GripEntry = 0x4000, // the size grip's own entry
         AnchorMask = 0x1F,
     };
 

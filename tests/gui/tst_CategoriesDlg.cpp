@@ -12,8 +12,7 @@
 
 namespace {
 
-template <typename W>
-W* Control(QWidget* dialog, int id)
+template <typename W> W* Control(QWidget* dialog, int id)
 {
     return dialog->findChild<W*>(Ids::ControlName(id));
 }
@@ -57,8 +56,7 @@ std::function<void(QWidget*)> EnterName(const QString& name, QString* title = nu
 
 } // namespace
 
-class tst_CategoriesDlg : public QObject
-{
+class tst_CategoriesDlg : public QObject {
     Q_OBJECT
 
 private slots:
@@ -135,7 +133,8 @@ void tst_CategoriesDlg::addByKeyAndButton()
         Control<QPushButton>(&dialog, Ids::IDC_ADD)->click();
         QVERIFY(driver.Opened());
     }
-    QCOMPARE(Names(categories), (QStringList { QStringLiteral("New category"), QStringLiteral("   "), QStringLiteral("New category") }));
+    QCOMPARE(Names(categories),
+        (QStringList { QStringLiteral("New category"), QStringLiteral("   "), QStringLiteral("New category") }));
     QCOMPARE(Rows(list), Names(categories));
     QCOMPARE(Selected(list), 2);
 
@@ -170,7 +169,8 @@ void tst_CategoriesDlg::modify()
     }
     QCOMPARE(title, QStringLiteral("Modify Category"));
     QCOMPARE(shown, QStringLiteral("Business"));
-    QCOMPARE(Names(categories), (QStringList { QStringLiteral("Games"), QStringLiteral("Business & Finance"), QStringLiteral("Utilities") }));
+    QCOMPARE(Names(categories),
+        (QStringList { QStringLiteral("Games"), QStringLiteral("Business & Finance"), QStringLiteral("Utilities") }));
     QCOMPARE(Rows(list), Names(categories));
     QCOMPARE(Selected(list), 1);
 

@@ -2,10 +2,10 @@
 #include "widgets/HoverTipComboBox.h"
 #include "widgets/HoverTipListBox.h"
 
+#include "support/gui/WidgetShots.h"
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include "support/gui/WidgetShots.h"
 
 #include <QtTest>
 
@@ -46,8 +46,7 @@ const QString LongName = QStringLiteral("Utilities :: System Maintenance & Optim
 
 } // namespace
 
-class tst_HoverTip : public QObject
-{
+class tst_HoverTip : public QObject {
     Q_OBJECT
 
 private slots:
@@ -161,7 +160,8 @@ void tst_HoverTip::comboTipOverClippedText()
     window.activateWindow();
     QTRY_VERIFY(combo->hasFocus());
     MoveMouse(combo, inText);
-    QCOMPARE(combo->Tip()->palette().color(QPalette::Window), combo->palette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(
+        combo->Tip()->palette().color(QPalette::Window), combo->palette().color(QPalette::Active, QPalette::Highlight));
     QCOMPARE(combo->Tip()->palette().color(QPalette::WindowText),
         combo->palette().color(QPalette::Active, QPalette::HighlightedText));
 }
@@ -216,7 +216,8 @@ void tst_HoverTip::listTipWhileOpen()
     QVERIFY(list->IsTimerActive());
     QCOMPARE(list->Tip()->text(), LongName);
     QCOMPARE(list->Tip()->geometry().topLeft(), list->viewport()->mapToGlobal(longRow.topLeft()));
-    QCOMPARE(list->Tip()->palette().color(QPalette::Window), list->palette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(
+        list->Tip()->palette().color(QPalette::Window), list->palette().color(QPalette::Active, QPalette::Highlight));
     Keep(list->window()->grab().toImage(), QStringLiteral("hovertip-list"));
     Keep(WithTip(list->window(), list->Tip()), QStringLiteral("hovertip-list-tip"));
 

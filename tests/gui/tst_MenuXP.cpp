@@ -3,9 +3,9 @@
 #include "widgets/MenuXP.h"
 #include "widgets/MenuXPEntry.h"
 
+#include "support/gui/WidgetShots.h"
 #include <QPainter>
 #include <QStyle>
-#include "support/gui/WidgetShots.h"
 
 #include <QtTest>
 
@@ -30,13 +30,13 @@ void FillFileMenu(CMenuXP& menu)
     menu.AppendEntry(CMenuXP::MF_DISABLED | CMenuXP::MF_GRAYED,
         std::make_unique<CMenuXPEntry>(Ids::ID_STOP_SUBMISSION, QStringLiteral("Stop submission"), Ids::IDI_STOP));
     menu.AppendSeparator();
-    menu.AppendEntry(CMenuXP::MF_ENABLED, std::make_unique<CMenuXPEntry>(Ids::ID_EXIT, QStringLiteral("Exit"), Ids::IDI_EXIT));
+    menu.AppendEntry(
+        CMenuXP::MF_ENABLED, std::make_unique<CMenuXPEntry>(Ids::ID_EXIT, QStringLiteral("Exit"), Ids::IDI_EXIT));
 }
 
 } // namespace
 
-class tst_MenuXP : public QObject
-{
+class tst_MenuXP : public QObject {
     Q_OBJECT
 
 private slots:
@@ -237,13 +237,17 @@ void tst_MenuXP::screenshots()
     configuration.AppendEntry(0, std::make_unique<CMenuXPEntry>(Ids::ID_CATEGORIES, QStringLiteral("Categories")));
     configuration.AppendSeparator();
     configuration.AppendEntry(0,
-        std::make_unique<CMenuXPEntry>(Ids::ID_UPDATE_SERVERS, QStringLiteral("Update servers database"), Ids::IDI_UPDATE));
+        std::make_unique<CMenuXPEntry>(
+            Ids::ID_UPDATE_SERVERS, QStringLiteral("Update servers database"), Ids::IDI_UPDATE));
     configuration.AppendSeparator();
-    configuration.AppendEntry(0, std::make_unique<CMenuXPEntry>(Ids::ID_SETTINGS, QStringLiteral("Settings..."), Ids::IDI_SETTINGS));
+    configuration.AppendEntry(
+        0, std::make_unique<CMenuXPEntry>(Ids::ID_SETTINGS, QStringLiteral("Settings..."), Ids::IDI_SETTINGS));
     CMenuXP help;
     help.SetSelectionColor(QColor(102, 153, 255));
-    help.AppendEntry(0, std::make_unique<CMenuXPEntry>(Ids::ID_HELP_TOPICS, QStringLiteral("Help topics"), Ids::IDI_HELP));
-    help.AppendEntry(0, std::make_unique<CMenuXPEntry>(Ids::ID_WEB_SITE, QStringLiteral("Norvane in the Web"), Ids::IDI_WEB));
+    help.AppendEntry(
+        0, std::make_unique<CMenuXPEntry>(Ids::ID_HELP_TOPICS, QStringLiteral("Help topics"), Ids::IDI_HELP));
+    help.AppendEntry(
+        0, std::make_unique<CMenuXPEntry>(Ids::ID_WEB_SITE, QStringLiteral("Norvane in the Web"), Ids::IDI_WEB));
     help.AppendEntry(0, std::make_unique<CMenuXPEntry>(Ids::ID_ABOUT, QStringLiteral("About"), Ids::IDI_ABOUT));
 
     struct Shot {
@@ -253,7 +257,8 @@ void tst_MenuXP::screenshots()
     };
     for (const Shot& shot : { Shot { &file, Ids::ID_START_SUBMISSION, "menu-file" },
              Shot { &file, Ids::ID_PAUSE_SUBMISSION, "menu-file-disabled" },
-             Shot { &configuration, Ids::ID_SETTINGS, "menu-configuration" }, Shot { &help, Ids::ID_WEB_SITE, "menu-help" } }) {
+             Shot { &configuration, Ids::ID_SETTINGS, "menu-configuration" },
+             Shot { &help, Ids::ID_WEB_SITE, "menu-help" } }) {
         shot.menu->popup(QPoint(20, 20));
         QVERIFY(QTest::qWaitForWindowExposed(shot.menu));
         shot.menu->setActiveAction(shot.menu->FindAction(shot.selected));

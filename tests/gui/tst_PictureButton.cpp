@@ -27,8 +27,7 @@ int CountNear(const QImage& image, const QRect& area, const QColor& color)
 
 Q_DECLARE_METATYPE(Layout)
 
-class tst_PictureButton : public QObject
-{
+class tst_PictureButton : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,8 +52,8 @@ void tst_PictureButton::layout_data()
     QTest::newRow("0x25") << 0x25u << QSize(80, 60) << QSize(16, 16) << QRect(6, 22, 16, 16) << QRect(28, 6, 46, 48)
                           << QRect(26, 4, 50, 52);
     // The main window's buttons: picture centred at the top, caption below.
-    QTest::newRow("0x11") << 0x11u << QSize(73, 67) << QSize(32, 32) << QRect(20, 6, 32, 32)
-                          << QRect(6, 44, 61, 17) << QRect(4, 42, 65, 21);
+    QTest::newRow("0x11") << 0x11u << QSize(73, 67) << QSize(32, 32) << QRect(20, 6, 32, 32) << QRect(6, 44, 61, 17)
+                          << QRect(4, 42, 65, 21);
     // Narrower than the picture: no room to centre, so the picture keeps its left position 6.
     QTest::newRow("narrow 0x11") << 0x11u << QSize(30, 67) << QSize(32, 32) << QRect(6, 6, 32, 32)
                                  << QRect(6, 44, 18, 17) << QRect(4, 42, 22, 21);
@@ -139,7 +138,8 @@ void tst_PictureButton::disabledLook()
     for (int y = picture.top(); y < picture.bottom(); ++y) {
         for (int x = picture.left(); x < picture.right(); ++x) {
             if ((disabled.pixel(x, y) & 0xFFFFFFu) == (pal.color(QPalette::Active, QPalette::Dark).rgb() & 0xFFFFFFu)
-                && (disabled.pixel(x + 1, y + 1) & 0xFFFFFFu) == (pal.color(QPalette::Active, QPalette::Light).rgb() & 0xFFFFFFu))
+                && (disabled.pixel(x + 1, y + 1) & 0xFFFFFFu)
+                    == (pal.color(QPalette::Active, QPalette::Light).rgb() & 0xFFFFFFu))
                 ++shadowWithLightBelow;
         }
     }

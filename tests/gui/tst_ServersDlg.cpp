@@ -19,8 +19,7 @@
 
 namespace {
 
-template <typename W>
-W* Control(QWidget* dialog, int id)
+template <typename W> W* Control(QWidget* dialog, int id)
 {
     return dialog->findChild<W*>(Ids::ControlName(id));
 }
@@ -53,20 +52,23 @@ CServerDescription Server(CRequestMethod* method, const QString& url, const QStr
 
 // Fills the open editor with `fields` (script URL, method name, three variables, sought
 // substring) and presses Ok; the fields it showed first go to `shown`, its title to `title`.
-std::function<void(QWidget*)> EditServer(const QStringList& fields, QStringList* shown = nullptr, QString* title = nullptr)
+std::function<void(QWidget*)> EditServer(
+    const QStringList& fields, QStringList* shown = nullptr, QString* title = nullptr)
 {
     return [=](QWidget* editor) {
         auto* method = Control<QComboBox>(editor, Ids::IDC_REQUEST_TYPE);
-        const int edits[] = { Ids::IDC_SCRIPT_URL, Ids::IDC_PAD_VAR, Ids::IDC_CATEGORY_VAR, Ids::IDC_EMAIL_VAR, Ids::IDC_SOUGHT };
+        const int edits[]
+            = { Ids::IDC_SCRIPT_URL, Ids::IDC_PAD_VAR, Ids::IDC_CATEGORY_VAR, Ids::IDC_EMAIL_VAR, Ids::IDC_SOUGHT };
         if (title)
             *title = editor->windowTitle();
         if (shown) {
             QStringList methods;
             for (int i = 0; i < method->count(); ++i)
                 methods << method->itemText(i);
-            *shown = { Control<QLineEdit>(editor, edits[0])->text(), method->currentText(), Control<QLineEdit>(editor, edits[1])->text(),
-                Control<QLineEdit>(editor, edits[2])->text(), Control<QLineEdit>(editor, edits[3])->text(),
-                Control<QLineEdit>(editor, edits[4])->text(), methods.join(QLatin1Char(',')) };
+            *shown = { Control<QLineEdit>(editor, edits[0])->text(), method->currentText(),
+                Control<QLineEdit>(editor, edits[1])->text(), Control<QLineEdit>(editor, edits[2])->text(),
+                Control<QLineEdit>(editor, edits[3])->text(), Control<QLineEdit>(editor, edits[4])->text(),
+                methods.join(QLatin1Char(',')) };
         }
         Control<QLineEdit>(editor, edits[0])->setText(fields.at(0));
         method->setCurrentText(fields.at(1));
@@ -78,8 +80,7 @@ std::function<void(QWidget*)> EditServer(const QStringList& fields, QStringList*
 
 } // namespace
 
-class tst_ServersDlg : public QObject
-{
+class tst_ServersDlg : public QObject {
     Q_OBJECT
 
 private slots:
@@ -126,12 +127,16 @@ void tst_ServersDlg::showsTheDatabase()
         headings << list->horizontalHeaderItem(column)->text();
         QCOMPARE(list->columnWidth(column), 100);
     }
-    QCOMPARE(headings, (QStringList { QStringLiteral("Script URL"), QStringLiteral("Request method"), QStringLiteral("PAD variable"),
-                           QStringLiteral("Category variable"), QStringLiteral("E-mail variable"), QStringLiteral("Sought substring") }));
+    QCOMPARE(headings,
+        (QStringList { QStringLiteral("Script URL"), QStringLiteral("Request method"), QStringLiteral("PAD variable"),
+            QStringLiteral("Category variable"), QStringLiteral("E-mail variable"),
+            QStringLiteral("Sought substring") }));
     QCOMPARE(list->rowCount(), 2);
-    QCOMPARE(Row(list, 0), (QStringList { QStringLiteral("http://a.test/add.php"), QStringLiteral("GET"), QStringLiteral("pad"),
-                               QStringLiteral("cat"), QStringLiteral("mail"), QStringLiteral("thanks") }));
-    QCOMPARE(Row(list, 1).mid(0, 2), (QStringList { QStringLiteral("http://b.test/submit.cgi"), QStringLiteral("POST") }));
+    QCOMPARE(Row(list, 0),
+        (QStringList { QStringLiteral("http://a.test/add.php"), QStringLiteral("GET"), QStringLiteral("pad"),
+            QStringLiteral("cat"), QStringLiteral("mail"), QStringLiteral("thanks") }));
+    QCOMPARE(
+        Row(list, 1).mid(0, 2), (QStringList { QStringLiteral("http://b.test/submit.cgi"), QStringLiteral("POST") }));
     QCOMPARE(Row(list, 1).at(5), QString());
     QCOMPARE(Selected(list), 0);
 
@@ -184,8 +189,9 @@ void tst_ServersDlg::addAndModify()
     }
     QCOMPARE(title, QStringLiteral("Add New Server Description"));
     const CServerDescription fresh;
-    QCOMPARE(shown, (QStringList { fresh.m_strScriptUrl, QStringLiteral("GET"), fresh.m_strPadVar, fresh.m_strCategoryVar,
-                        fresh.m_strEmailVar, fresh.m_strSought, QStringLiteral("GET,POST") }));
+    QCOMPARE(shown,
+        (QStringList { fresh.m_strScriptUrl, QStringLiteral("GET"), fresh.m_strPadVar, fresh.m_strCategoryVar,
+            fresh.m_strEmailVar, fresh.m_strSought, QStringLiteral("GET,POST") }));
     QCOMPARE(servers.GetCount(), 3);
     QCOMPARE(servers.GetAt(2).m_pMethod, methods.Post());
     QCOMPARE(ServerEntries(servers).at(2), QStringLiteral("http://new.test/pad.php|POST|u|c|e|"));
@@ -203,8 +209,9 @@ void tst_ServersDlg::addAndModify()
         QVERIFY(driver.Opened());
     }
     QCOMPARE(title, QStringLiteral("Modify Server Description"));
-    QCOMPARE(shown.mid(0, 6), (QStringList { QStringLiteral("http://a.test/add.php"), QStringLiteral("GET"), QStringLiteral("pad"),
-                                  QStringLiteral("cat"), QStringLiteral("mail"), QStringLiteral("thanks") }));
+    QCOMPARE(shown.mid(0, 6),
+        (QStringList { QStringLiteral("http://a.test/add.php"), QStringLiteral("GET"), QStringLiteral("pad"),
+            QStringLiteral("cat"), QStringLiteral("mail"), QStringLiteral("thanks") }));
     QCOMPARE(ServerEntries(servers).at(0), QStringLiteral("http://a.test/v2.php|POST|p|k|m|a | b"));
     QCOMPARE(Row(list, 0), changed);
     QCOMPARE(Selected(list), 0);
@@ -241,7 +248,8 @@ void tst_ServersDlg::deleteSelectsNeighbour()
 
     CMessageBox::SetNextAnswer(CMessageBox::AnswerYes);
     QTest::keyClick(list, Qt::Key_Delete);
-    QCOMPARE(ServerEntries(servers).join(QLatin1Char(' ')), QStringLiteral("http://b.test/|GET|pad|cat|mail|thanks http://c.test/|GET|pad|cat|mail|thanks"));
+    QCOMPARE(ServerEntries(servers).join(QLatin1Char(' ')),
+        QStringLiteral("http://b.test/|GET|pad|cat|mail|thanks http://c.test/|GET|pad|cat|mail|thanks"));
     QCOMPARE(Selected(list), 0);
     QCOMPARE(list->item(0, 0)->text(), QStringLiteral("http://b.test/"));
 
@@ -271,18 +279,22 @@ void tst_ServersDlg::editorRefuses_data()
     enum { Url, Pad, Category, Email, Sought };
     QTest::newRow("empty URL") << int(Url) << QString() << QStringLiteral("Script URL can not be empty.");
     QTest::newRow("empty PAD variable") << int(Pad) << QString() << QStringLiteral("PAD variable can not be empty.");
-    QTest::newRow("empty category variable") << int(Category) << QString() << QStringLiteral("Category variable can not be empty.");
-    QTest::newRow("empty e-mail variable") << int(Email) << QString() << QStringLiteral("E-mail variable can not be empty.");
+    QTest::newRow("empty category variable")
+        << int(Category) << QString() << QStringLiteral("Category variable can not be empty.");
+    QTest::newRow("empty e-mail variable")
+        << int(Email) << QString() << QStringLiteral("E-mail variable can not be empty.");
     QTest::newRow("empty sought substring") << int(Sought) << QString() << QString();
-    QTest::newRow("bar in the URL") << int(Url) << QStringLiteral("http://a|b") << QStringLiteral("Script URL can not contain \"|\" or a line break.");
-    QTest::newRow("line break in a variable") << int(Email) << QStringLiteral("e\nmail")
-                                             << QStringLiteral("E-mail variable can not contain \"|\" or a line break.");
+    QTest::newRow("bar in the URL") << int(Url) << QStringLiteral("http://a|b")
+                                    << QStringLiteral("Script URL can not contain \"|\" or a line break.");
+    QTest::newRow("line break in a variable") << int(
+        Email) << QStringLiteral("e\nmail") << QStringLiteral("E-mail variable can not contain \"|\" or a line break.");
     QTest::newRow("bar in the sought substring") << int(Sought) << QStringLiteral("a|b") << QString();
-    QTest::newRow("line break in the sought substring") << int(Sought) << QStringLiteral("a\r\nb")
-                                                        << QStringLiteral("Success substring can not contain a line break.");
-    QTest::newRow("blank before the URL") << int(Url) << QStringLiteral(" http://a.test/") << QStringLiteral("Script URL can not begin with a blank.");
-    QTest::newRow("blank after the sought substring") << int(Sought) << QStringLiteral("thanks ")
-                                                      << QStringLiteral("Success substring can not end with a blank.");
+    QTest::newRow("line break in the sought substring")
+        << int(Sought) << QStringLiteral("a\r\nb") << QStringLiteral("Success substring can not contain a line break.");
+    QTest::newRow("blank before the URL")
+        << int(Url) << QStringLiteral(" http://a.test/") << QStringLiteral("Script URL can not begin with a blank.");
+    QTest::newRow("blank after the sought substring")
+        << int(Sought) << QStringLiteral("thanks ") << QStringLiteral("Success substring can not end with a blank.");
     QTest::newRow("blanks inside") << int(Pad) << QStringLiteral(" p a d ") << QString();
 }
 
@@ -293,7 +305,8 @@ void tst_ServersDlg::editorRefuses()
     QFETCH(QString, message);
     RequestMethods methods;
     CServerDescription server = Server(methods.Get(), QStringLiteral("http://a.test/"));
-    QString* fields[] = { &server.m_strScriptUrl, &server.m_strPadVar, &server.m_strCategoryVar, &server.m_strEmailVar, &server.m_strSought };
+    QString* fields[] = { &server.m_strScriptUrl, &server.m_strPadVar, &server.m_strCategoryVar, &server.m_strEmailVar,
+        &server.m_strSought };
     *fields[field] = text;
     QCOMPARE(CServerEditDlg::CheckDescription(server), message);
 }
@@ -334,8 +347,8 @@ void tst_ServersDlg::addedServerReachesServersDat()
         files.LoadServers(name, methods.Set(), servers);
         CServersDlg dialog(servers, methods.Set());
         Open(dialog);
-        ModalDriver driver(EditServer({ QStringLiteral("http://two.test/b.cgi"), QStringLiteral("POST"), QStringLiteral("p"),
-            QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("Thank you") }));
+        ModalDriver driver(EditServer({ QStringLiteral("http://two.test/b.cgi"), QStringLiteral("POST"),
+            QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("Thank you") }));
         Control<QPushButton>(&dialog, Ids::IDC_ADD)->click();
         QVERIFY(driver.Opened());
         dialog.close();
@@ -349,7 +362,8 @@ void tst_ServersDlg::addedServerReachesServersDat()
     files.LoadServers(name, methods.Set(), next);
     QCOMPARE(ServerEntries(next), (QStringList { first, second }));
     CServersDlg dialog(next, methods.Set());
-    QCOMPARE(Control<QTableWidget>(&dialog, Ids::IDC_SERVERS_LIST)->item(1, 0)->text(), QStringLiteral("http://two.test/b.cgi"));
+    QCOMPARE(Control<QTableWidget>(&dialog, Ids::IDC_SERVERS_LIST)->item(1, 0)->text(),
+        QStringLiteral("http://two.test/b.cgi"));
 }
 
 QTEST_MAIN(tst_ServersDlg)

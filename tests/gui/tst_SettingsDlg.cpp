@@ -17,8 +17,7 @@
 
 namespace {
 
-template <typename W>
-W* Control(QWidget* dialog, int id)
+template <typename W> W* Control(QWidget* dialog, int id)
 {
     return dialog->findChild<W*>(Ids::ControlName(id));
 }
@@ -43,8 +42,7 @@ void Fill(CCategoryList& categories, int count)
 
 } // namespace
 
-class tst_SettingsDlg : public QObject
-{
+class tst_SettingsDlg : public QObject {
     Q_OBJECT
 
 private slots:
@@ -195,8 +193,8 @@ void tst_SettingsDlg::confirmStoresEverything()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(CMessageBox::TakeShown().isEmpty());
-    const Values expected { QStringLiteral(" http://x.test/p.xml "), QStringLiteral("not an address"), QStringLiteral("pad.log"), 2,
-        60, false, true };
+    const Values expected { QStringLiteral(" http://x.test/p.xml "), QStringLiteral("not an address"),
+        QStringLiteral("pad.log"), 2, 60, false, true };
     QVERIFY(Read(settings) == expected);
 }
 

@@ -14,8 +14,7 @@ constexpr int MissingId = 4242;
 // A dialog laid out like the main window: a left column that grows in height, a right pane that
 // grows both ways, buttons that stay, plus one control that moves with both edges and an id that
 // does not exist.
-class CTestDialog : public CStretchDialog
-{
+class CTestDialog : public CStretchDialog {
 public:
     CTestDialog()
     {
@@ -55,8 +54,7 @@ private:
 
 } // namespace
 
-class tst_StretchDialog : public QObject
-{
+class tst_StretchDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -152,7 +150,9 @@ void tst_StretchDialog::missingControlIsSkipped()
     QList<int> ids;
     for (const auto& entry : dialog.LayoutEntries())
         ids << entry.id;
-    QCOMPARE(ids, (QList<int> { Ids::IDC_LEFT_FRAME, Ids::IDC_STATUS_LIST, Ids::IDC_BROWSER, Ids::IDC_PLACEHOLDER, Ids::IDC_OK }));
+    QCOMPARE(ids,
+        (QList<int> {
+            Ids::IDC_LEFT_FRAME, Ids::IDC_STATUS_LIST, Ids::IDC_BROWSER, Ids::IDC_PLACEHOLDER, Ids::IDC_OK }));
 
     // Calling it again records everything anew instead of adding to the old entries.
     dialog.InitLayout(false, false);

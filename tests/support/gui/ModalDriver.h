@@ -9,8 +9,7 @@
 // loop, on the first modal widget that was not open when OnNextModal was called. It should end the
 // dialog (or the test blocks until the dialog's own time-out). Fails the test when no dialog opens
 // within `timeoutMs`; then Opened() stays false.
-class ModalDriver
-{
+class ModalDriver {
 public:
     explicit ModalDriver(std::function<void(QWidget*)> action, int timeoutMs = 5000);
     ~ModalDriver();

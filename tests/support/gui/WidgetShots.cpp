@@ -16,7 +16,8 @@ void Keep(const QImage& image, const QString& name)
 bool Near(QRgb pixel, const QColor& color)
 {
     return std::abs(qRed(pixel) - color.red()) + std::abs(qGreen(pixel) - color.green())
-        + std::abs(qBlue(pixel) - color.blue()) < 30;
+        + std::abs(qBlue(pixel) - color.blue())
+        < 30;
 }
 
 } // namespace WidgetShots
