@@ -1,0 +1,459 @@
+// What one headless pass costs beyond the configured delays and the browser's own work.
+//
+// A local HTTP server plays N sites (GET and POST, accepting and rejecting). Three clients visit
+// them in turn: a plain HTTP client, the real program (`quellix --headless` with delay 1 in a
+// temporary data folder) and a bare loop that drives the same browser control directly through
+// the same page sequence as the program does per site (about:blank, the request, the body text).
+// The program's pass should take the 59 delays plus the bare loop's time, and nothing more.
+
+#include "submission/HTMLCtrl.h"
+#include "support/core/HeadlessProcess.h"
+#include "support/core/RunFiles.h"
+#include "support/core/ServerLines.h"
+#include "support/core/TempDataDir.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kSought[] = "successfully updated";
+constexpr int kDelaySeconds = 1;
+
+struct Site
+{
+    std::string path; // "/site7/addpad.php"
+    bool post = false;
+    bool accepts = false;
+};
+
+std::string Page(bool accepts)
+{
+    return std::string("<!DOCTYPE html><html><head><title>PAD submission</title>"
+                       "<style>body{font-family:sans-serif;margin:2em}h1{color:#246}</style></head><body>"
+                       "<h1>PAD submission</h1>")
+        + (accepts ? "<p>Your PAD file was successfully updated in our database.</p>"
+                   : "<p>Sorry, your PAD file could not be processed.</p>")
+        + "<p>Thank you for using our submission service.</p></body></html>";
+}
+
+std::vector<Site> MakeSites(int count)
+{
+    std::vector<Site> sites;
+    for (int i = 0; i < count; ++i)
+        sites.push_back({ "/site" + std::to_string(i) + "/addpad.php", i % 2 == 1, i % 3 != 2 });
+    return sites;
+}
+
+// The three values as a site receives them from the settings that RunFiles writes.
+std::string Fields()
+{
+    return "padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example";
+}
+
+// The sites, plus the moment of the first request that reached any of them since Mark().
+class SiteServer
+{
+public:
+    explicit SiteServer(const std::vector<Site>& sites)
+    {
+        for (const Site& site : sites) {
+            const std::string page = Page(site.accepts);
+            auto answer = [this, page](const httplib::Request&, httplib::Response& res) {
+                long long expected = 0;
+                m_firstNs.compare_exchange_strong(expected, Clock::now().time_since_epoch().count());
+                ++m_requests;
+                res.set_content(page, "text/html");
+            };
+            if (site.post)
+                m_server.Post(site.path, answer);
+            else
+                m_server.Get(site.path, answer);
+        }
+        // As a web server does: without it, the answer's second write waits for the browser's
+        // delayed acknowledgement (40 ms on Linux) on a kept-alive connection, and that wait
+        // would be most of what the browser seems to cost per site.
+        m_server.set_tcp_nodelay(true);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~SiteServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    void Mark()
+    {
+        m_firstNs = 0;
+        m_requests = 0;
+    }
+    std::optional<Clock::time_point> FirstRequest() const
+    {
+        const long long ns = m_firstNs;
+        if (ns == 0)
+            return std::nullopt;
+        return Clock::time_point(Clock::duration(ns));
+    }
+    int Requests() const { return m_requests; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<long long> m_firstNs { 0 };
+    std::atomic<int> m_requests { 0 };
+};
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct LoopResult
+{
+    double ms = 0;
+    int accepted = 0;
+    std::vector<double> siteMs; // about:blank, the request and the body text of each site
+    std::vector<double> steps[3]; // each of the three alone
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+LoopResult PlainClient(const SiteServer& server, const std::vector<Site>& sites)
+{
+    LoopResult result;
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto start = Clock::now();
+    for (const Site& site : sites) {
+        const auto res = site.post ? client.Post(site.path, Fields(), "application/x-www-form-urlencoded")
+                                   : client.Get(site.path + "?" + Fields());
+        if (res && res->body.find(kSought) != std::string::npos)
+            ++result.accepted;
+    }
+    result.ms = Ms(Clock::now() - start);
+    return result;
+}
+
+// The program's page sequence per site, on a worker thread, with the browser on this thread.
+LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
+                     const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false,
+                     bool shownInHiddenWindow = false)
+{
+    LoopResult result;
+    // The program's window is never shown in a headless pass; its browser is set visible in it
+    // when the setting viewHTML is on.
+    QWidget window;
+    CHTMLCtrl browser(shownInHiddenWindow ? &window : nullptr);
+    if (shownInHiddenWindow)
+        browser.setVisible(true);
+    if (tune)
+        tune(browser);
+    QEventLoop loop;
+    std::thread worker([&] {
+        const auto start = Clock::now();
+        for (const Site& site : sites) {
+            const auto siteStart = Clock::now();
+            if (disableInput)
+                browser.SetInputEnabled(false);
+            browser.NavigateAndWait(QStringLiteral("About:blank"), true, std::nullopt);
+            const auto blankDone = Clock::now();
+            const std::int32_t loaded = site.post
+                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), true,
+                                          QString::fromStdString(Fields()))
+                : browser.NavigateAndWait(QString::fromStdString(server.Url(site.path) + "?" + Fields()), true,
+                                          std::nullopt);
+            const auto requestDone = Clock::now();
+            if (loaded == 0 && browser.GetBodyHtml().contains(QLatin1String(kSought)))
+                ++result.accepted;
+            if (disableInput)
+                browser.SetInputEnabled(true);
+            result.steps[0].push_back(Ms(blankDone - siteStart));
+            result.steps[1].push_back(Ms(requestDone - blankDone));
+            result.steps[2].push_back(Ms(Clock::now() - requestDone));
+            result.siteMs.push_back(Ms(Clock::now() - siteStart));
+        }
+        result.ms = Ms(Clock::now() - start);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    return result;
+}
+
+struct PassResult
+{
+    bool ok = false;
+    int exitCode = -1;
+    double passMs = 0;     // first "SUBMITTING" row to the last result row
+    double processMs = 0;  // start to exit
+    double firstRequestMs = 0;
+    int accepted = 0;
+    int rejected = 0;
+    std::vector<double> siteMs; // a site's "SUBMITTING" row to its result row
+    std::vector<double> gapMs;  // a result row to the next site's "SUBMITTING" row
+    HeadlessProcess::Memory peak;
+    QString summary;
+};
+
+PassResult HeadlessPass(const QString& program, SiteServer& server, const std::vector<Site>& sites, bool viewHtml)
+{
+    PassResult result;
+    const TempDataDir dir;
+    RunFiles files;
+    files.delay = kDelaySeconds;
+    files.viewHtml = viewHtml;
+    files.Write(dir);
+    QStringList entries;
+    for (const Site& site : sites)
+        entries << QString::fromStdString(server.Url(site.path) + (site.post ? "|POST" : "|GET")
+                                          + "|padurl|padcat|email|" + kSought);
+    dir.Write(QStringLiteral("servers.dat"), ServerLines(entries));
+    server.Mark();
+    HeadlessProcess run(program, { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() });
+    if (!run.Start()) {
+        std::fprintf(stderr, "quellix_bench: cannot start %s\n", qPrintable(program));
+        return result;
+    }
+    const int timeoutMs = static_cast<int>(sites.size()) * (kDelaySeconds * 1000 + 2000) + 30000;
+    if (!run.WaitForExit(timeoutMs)) {
+        std::fprintf(stderr, "quellix_bench: the pass did not end within %d s\n", timeoutMs / 1000);
+        return result;
+    }
+    const auto exited = Clock::now();
+    result.exitCode = run.ExitCode();
+    result.processMs = Ms(exited - run.StartTime());
+    result.peak = run.PeakMemory();
+    if (const auto first = server.FirstRequest())
+        result.firstRequestMs = Ms(*first - run.StartTime());
+
+    std::optional<Clock::time_point> firstRow, lastRow, lastResult;
+    bool inSummary = false;
+    for (const HeadlessProcess::Line& line : run.Lines()) {
+        // The summary box is printed as "Information: " and its text, which has two lines.
+        if (inSummary)
+            result.summary += QLatin1Char('\n') + line.text;
+        inSummary = line.text.startsWith(QLatin1String("Information: "));
+        if (line.text.startsWith(QLatin1String("SUBMITTING\t"))) {
+            if (!firstRow)
+                firstRow = line.time;
+            if (lastResult)
+                result.gapMs.push_back(Ms(line.time - *lastResult));
+            lastRow = line.time;
+        }
+        const bool done = line.text.startsWith(QLatin1String("DONE\t"));
+        if (done || line.text.startsWith(QLatin1String("ERROR\t"))) {
+            lastResult = line.time;
+            ++(done ? result.accepted : result.rejected);
+            if (lastRow)
+                result.siteMs.push_back(Ms(line.time - *lastRow));
+        }
+        if (inSummary)
+            result.summary = line.text;
+    }
+    if (firstRow && lastResult)
+        result.passMs = Ms(*lastResult - *firstRow);
+    result.ok = result.exitCode == 0 && firstRow && lastResult
+        && result.accepted + result.rejected == static_cast<int>(sites.size());
+    if (!result.ok)
+        std::fprintf(stderr, "quellix_bench: the pass failed (exit %d)\n%s\n%s\n", result.exitCode,
+                     qPrintable(run.Output()), run.ErrorOutput().constData());
+    return result;
+}
+
+void Row(const char* what, const QString& value, const char* target = "")
+{
+    std::printf("%-44s %14s   %s\n", what, qPrintable(value), target);
+}
+
+QString Num(double value, int decimals, const char* unit)
+{
+    return QString::number(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(unit);
+}
+
+// The bare loop's cost per site with engine settings that no site and no user can tell apart,
+// each variant run three times in turn with the others (a busy machine drifts).
+int EngineVariants(const SiteServer& server, const std::vector<Site>& sites)
+{
+    using Tune = std::function<void(CHTMLCtrl&)>;
+    const Tune iconsOff = [](CHTMLCtrl& b) {
+        b.View()->page()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        b.View()->page()->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    };
+    const Tune noCache = [](CHTMLCtrl& b) { b.View()->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
+    const std::vector<std::pair<const char*, Tune>> variants {
+        { "as built", {} },
+        { "as built, input off around each site", {} },
+        { "as built, set visible in a hidden window", {} },
+        { "no page icons", iconsOff },
+        { "no HTTP cache", noCache },
+        { "no page icons, no HTTP cache", [&](CHTMLCtrl& b) { iconsOff(b); noCache(b); } },
+    };
+    std::vector<std::vector<double>> siteMs(variants.size());
+    std::vector<double> totalMs(variants.size());
+    for (int round = 0; round < 3; ++round) {
+        for (size_t v = 0; v < variants.size(); ++v) {
+            const LoopResult r = BareLoop(server, sites, variants[v].second, v == 1, v == 2);
+            siteMs[v].insert(siteMs[v].end(), r.siteMs.begin(), r.siteMs.end());
+            totalMs[v] += r.ms;
+        }
+    }
+    std::printf("\n%-44s %10s %10s\n", "bare loop per site", "mean", "median");
+    for (size_t v = 0; v < variants.size(); ++v)
+        std::printf("%-44s %7.1f ms %7.1f ms\n", variants[v].first, totalMs[v] / 3 / sites.size(), Median(siteMs[v]));
+    return 0;
+}
+
+void Usage()
+{
+    std::fputs("Usage: quellix_bench [--sites N] [--program PATH] [--no-pass] [--no-view-html] [--engine-variants]\n"
+               "  --sites N       number of sites (default 60)\n"
+               "  --program PATH  the quellix executable (default: the one built beside this)\n"
+               "  --no-pass       only the bare browser loop and the plain client (quick)\n"
+               "  --no-view-html  the pass with the setting viewHTML off\n"
+               "  --engine-variants  the bare loop with engine settings that might save time\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int count = 60;
+    QString program = QStringLiteral(QUELLIX_PROGRAM);
+    bool pass = true;
+    bool variants = false;
+    bool viewHtml = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--sites" && i + 1 < argc) {
+            count = std::atoi(argv[++i]);
+        } else if (arg == "--program" && i + 1 < argc) {
+            program = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--no-pass") {
+            pass = false;
+        } else if (arg == "--no-view-html") {
+            viewHtml = false;
+        } else if (arg == "--engine-variants") {
+            variants = true;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (count < 2) {
+        Usage();
+        return 2;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CHTMLCtrl::PrepareEnvironment();
+    QApplication app(argc, argv);
+
+    const std::vector<Site> sites = MakeSites(count);
+    int accepting = 0, posts = 0;
+    for (const Site& site : sites) {
+        accepting += site.accepts;
+        posts += site.post;
+    }
+    SiteServer server(sites);
+
+    std::printf("Quellix run benchmark: %d sites on 127.0.0.1 (%d GET, %d POST; %d accept), delay %d s, viewHTML %d\n",
+                count, count - posts, posts, accepting, kDelaySeconds, viewHtml ? 1 : 0);
+    std::fflush(stdout);
+
+    // The bare loop runs before and after the pass, each time with a browser of its own started
+    // cold as the program's is; their mean is the floor, so that a machine that got busier or
+    // quieter during the pass does not count for or against the program.
+    if (variants)
+        return EngineVariants(server, sites);
+
+    const LoopResult plain = PlainClient(server, sites);
+    const LoopResult bareBefore = BareLoop(server, sites);
+    PassResult run;
+    if (pass) {
+        run = HeadlessPass(program, server, sites, viewHtml);
+        if (!run.ok)
+            return 1;
+    }
+    const LoopResult bareAfter = BareLoop(server, sites);
+    LoopResult bare;
+    bare.ms = (bareBefore.ms + bareAfter.ms) / 2;
+    bare.siteMs = bareBefore.siteMs;
+    bare.siteMs.insert(bare.siteMs.end(), bareAfter.siteMs.begin(), bareAfter.siteMs.end());
+    for (int step = 0; step < 3; ++step) {
+        bare.steps[step] = bareBefore.steps[step];
+        bare.steps[step].insert(bare.steps[step].end(), bareAfter.steps[step].begin(), bareAfter.steps[step].end());
+    }
+    if (plain.accepted != accepting || bareBefore.accepted != accepting || bareAfter.accepted != accepting
+        || (pass && run.accepted != accepting)) {
+        std::fprintf(stderr, "quellix_bench: accepted counts differ: expected %d, plain %d, bare %d/%d, program %d\n",
+                     accepting, plain.accepted, bareBefore.accepted, bareAfter.accepted, run.accepted);
+        return 1;
+    }
+
+    const double browserPerSite = bare.ms / count;
+    const double plainPerSite = plain.ms / count;
+    std::printf("\n");
+    Row("", QStringLiteral("measured"), "target");
+    if (pass) {
+        const double floor = (count - 1) * kDelaySeconds * 1000.0 + bare.ms;
+        Row("pass: first row to last result", Num(run.passMs, 0, "ms"));
+        Row("  process: start to exit", Num(run.processMs, 0, "ms"));
+        Row("floor: delays + bare browser loop", Num(floor, 0, "ms"));
+        Row("our overhead per site over the floor", Num((run.passMs - floor) / count, 1, "ms"), "< 10 ms");
+        // The same from medians, which a few sites slowed by the machine's other work do not move.
+        const double inSite = Median(run.siteMs) - Median(bare.siteMs);
+        const double between = Median(run.gapMs) - kDelaySeconds * 1000.0;
+        Row("  from medians: within a site + between", Num(inSite + between, 1, "ms"));
+        Row("    within a site (row to row - bare)", Num(inSite, 1, "ms"));
+        Row("    between sites (row to row - delay)", Num(between, 1, "ms"));
+    }
+    Row("browser per site (bare loop, before/after)",
+        QString::number(bareBefore.ms / count, 'f', 1) + QStringLiteral(" / ") + Num(bareAfter.ms / count, 1, "ms"));
+    Row("  median", Num(Median(bare.siteMs), 1, "ms"));
+    Row("  medians of about:blank / request / body",
+        QStringLiteral("%1 / %2 / %3 ms")
+            .arg(Median(bare.steps[0]), 0, 'f', 1)
+            .arg(Median(bare.steps[1]), 0, 'f', 1)
+            .arg(Median(bare.steps[2]), 0, 'f', 1));
+    Row("plain HTTP client per site", Num(plainPerSite, 2, "ms"));
+    Row("browser / plain client", QString::number(browserPerSite / plainPerSite, 'f', 0) + QLatin1Char('x'));
+    if (pass) {
+        Row("start to first request", Num(run.firstRequestMs, 0, "ms"), "< 1000 ms");
+        Row("peak memory of the process tree (PSS)", Num(run.peak.pssKb / 1024.0, 0, "MB"), "< 400 MB");
+        Row("  the same as a sum of RSS", Num(run.peak.rssKb / 1024.0, 0, "MB"));
+        Row("  processes in the tree (most at once)", QString::number(run.peak.processes));
+        std::printf("\n%s\n", qPrintable(run.summary));
+    }
+    return 0;
+}
