@@ -70,7 +70,15 @@ HeadlessProcess::~HeadlessProcess()
         ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
     }
-    for (std::thread* thread : { &m_waiter, &m_reader, &m_sampler }) {
+    if (m_waiter.joinable())
+        m_waiter.join();
+    {
+        // A helper process that outlived the program would keep the output open for ever.
+        std::unique_lock guard(m_mutex);
+        if (m_pid > 0 && !m_changed.wait_for(guard, std::chrono::seconds(5), [this] { return m_bOutputDone; }))
+            ::kill(-m_pid, SIGKILL);
+    }
+    for (std::thread* thread : { &m_reader, &m_sampler }) {
         if (thread->joinable())
             thread->join();
     }
