@@ -4,6 +4,9 @@
 #include "app/HelpLinks.h"
 #include "app/MessageBox.h"
 #include "app/UpdateServersCommand.h"
+#include "dialogs/CategoriesDlg.h"
+#include "dialogs/ServersDlg.h"
+#include "dialogs/SettingsDlg.h"
 #include "platform/Failure.h"
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
@@ -340,14 +343,25 @@ void CMainDlg::OnCommand(int id)
     case Ids::ID_EXIT:
         OnClose();
         break;
+    // The configuration dialogs are modal and have no parent window; their results are not used.
     case Ids::ID_SERVERS:
+        if (ConfigurationAllowed()) {
+            CServersDlg dlg(m_servers, m_methods);
+            dlg.exec();
+        }
+        break;
     case Ids::ID_CATEGORIES:
-        // The servers and categories dialogs open here once they exist.
-        ConfigurationAllowed();
+        if (ConfigurationAllowed()) {
+            CCategoriesDlg dlg(m_categories);
+            dlg.exec();
+        }
         break;
     case Ids::ID_SETTINGS:
-        // The settings dialog opens here once it exists; the display setting is applied anyway.
-        ConfigurationAllowed();
+        if (ConfigurationAllowed()) {
+            CSettingsDlg dlg(m_settings, m_categories);
+            dlg.exec();
+        }
+        // Also when refused: the window shows what the setting says.
         ApplyViewHtml();
         break;
     case Ids::ID_UPDATE_SERVERS:

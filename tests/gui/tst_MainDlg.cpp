@@ -310,12 +310,50 @@ private slots:
         Click(Ids::IDC_START);
         QVERIFY(WaitHeld("/two.php"));
         MenuItem(Ids::ID_SERVERS)->trigger();
+        MenuItem(Ids::ID_CATEGORIES)->trigger();
+        m_dlg->Settings().viewHTML = false;
         MenuItem(Ids::ID_SETTINGS)->trigger();
         const QString refusal =
             QStringLiteral("You can access application configuration only when submission process is not active.");
-        QCOMPARE(Shown(), QStringList({ refusal, refusal }));
+        QCOMPARE(Shown(), QStringList({ refusal, refusal, refusal }));
+        // Refused or not, the settings command shows the page view as the setting says.
+        QVERIFY(!Control<QWidget>(m_dlg.get(), Ids::IDC_BROWSER)->isVisible());
+        QVERIFY(Control<QWidget>(m_dlg.get(), Ids::IDC_PLACEHOLDER)->isVisible());
         Click(Ids::IDC_STOP);
         QVERIFY(WaitRunEnded());
+    }
+
+    void configurationOpensWhilePaused()
+    {
+        HoldSecondSite();
+        Open();
+        Click(Ids::IDC_START);
+        QVERIFY(WaitHeld("/two.php"));
+        Click(Ids::IDC_PAUSE);
+        QVERIFY(WaitRunEnded());
+        const int commands[] = { Ids::ID_SERVERS, Ids::ID_CATEGORIES, Ids::ID_SETTINGS };
+        QStringList titles;
+        for (int command : commands) {
+            QString opened;
+            QTimer::singleShot(0, this, [&] {
+                QDialog* dialog = nullptr;
+                [[maybe_unused]] const bool found = QTest::qWaitFor([&] {
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        if (widget != m_dlg.get() && widget->isVisible() && qobject_cast<QDialog*>(widget))
+                            dialog = qobject_cast<QDialog*>(widget);
+                    }
+                    return dialog != nullptr;
+                });
+                if (!dialog)
+                    return;
+                opened = dialog->windowTitle();
+                dialog->close(); // as the close box does: some of them ignore Escape
+            });
+            MenuItem(command)->trigger();
+            titles << opened;
+        }
+        QCOMPARE(titles, QStringList({ "Servers", "Categories", "Settings" }));
+        QCOMPARE(Shown(), QStringList());
     }
 
     void preChecksRefuseTheRun_data()
