@@ -1,3 +1,4 @@
+#include "app/MainDlg.h"
 #include "app/MessageBox.h"
 #include "dialogs/ServerEditDlg.h"
 #include "dialogs/ServersDlg.h"
@@ -93,6 +94,7 @@ private slots:
     void editorRefuses();
     void refusedInputKeepsEditorOpen();
     void addedServerReachesServersDat();
+    void addedInTheMainWindowSurvivesARestart();
 
 private:
     void Open(CServersDlg& dialog);
@@ -364,6 +366,47 @@ void tst_ServersDlg::addedServerReachesServersDat()
     CServersDlg dialog(next, methods.Set());
     QCOMPARE(Control<QTableWidget>(&dialog, Ids::IDC_SERVERS_LIST)->item(1, 0)->text(),
         QStringLiteral("http://two.test/b.cgi"));
+}
+
+void tst_ServersDlg::addedInTheMainWindowSurvivesARestart()
+{
+    // The program's own road: the Servers command of the main window, the editor, the save when
+    // the window goes, the load at the next start.
+    TempDataDir dir;
+    const QStringList fields { QStringLiteral("http://added.test/pad.php"), QStringLiteral("POST"), QStringLiteral("p"),
+        QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("Thank you") };
+    auto openServers = [](CMainDlg& window, const std::function<void(QWidget*)>& action) {
+        ModalDriver driver(action);
+        window.OnCommand(Ids::ID_SERVERS);
+        return driver.Opened();
+    };
+    int rows = 0;
+    {
+        CMainDlg window;
+        window.show();
+        QVERIFY(openServers(window, [&](QWidget* dialog) {
+            ModalDriver editor(EditServer(fields));
+            Control<QPushButton>(dialog, Ids::IDC_ADD)->click();
+            rows = Control<QTableWidget>(dialog, Ids::IDC_SERVERS_LIST)->rowCount();
+            dialog->close();
+        }));
+    }
+    QVERIFY(rows > 1);
+    const QByteArray saved = dir.Read(QStringLiteral("servers.dat"));
+    QVERIFY(saved.endsWith("\r\nhttp://added.test/pad.php|POST|p|c|e|Thank you\r\n"));
+
+    CMainDlg window;
+    window.show();
+    QStringList last;
+    int rowsAtStart = 0;
+    QVERIFY(openServers(window, [&](QWidget* dialog) {
+        auto* list = Control<QTableWidget>(dialog, Ids::IDC_SERVERS_LIST);
+        rowsAtStart = list->rowCount();
+        last = Row(list, list->rowCount() - 1);
+        dialog->close();
+    }));
+    QCOMPARE(rowsAtStart, rows);
+    QCOMPARE(last, fields);
 }
 
 QTEST_MAIN(tst_ServersDlg)
