@@ -27,8 +27,6 @@
 #include <memory>
 #include <thread>
 
-using Response = TestHttpServer::Response;
-
 namespace {
 
 const QString kNeverPath = QStringLiteral("/h13-never-completes");
@@ -320,8 +318,11 @@ private slots:
         QCOMPARE(m_tls->Requests(), 0);
         for (const QString& folder : { m_folder.path(), m_data->Path() }) {
             QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (files.hasNext())
-                QVERIFY2(!files.next().contains(QLatin1String("quellix-setup")), qPrintable(files.filePath()));
+            while (files.hasNext()) {
+                const QString path = files.next();
+                QVERIFY2(!path.contains(QLatin1String("quellix-setup")) && !path.endsWith(QLatin1String(".crdownload")),
+                         qPrintable(path));
+            }
         }
         // The page that moved on from its load event did ask for its result page.
         QVERIFY(!m_server->RequestsTo("/h6-result").empty());
