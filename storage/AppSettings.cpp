@@ -115,15 +115,7 @@ CAppSettings::CAppSettings(const QString& fileName)
 CAppSettings::CAppSettings(const CAppSettings& other)
     : CLockable()
 {
-    std::scoped_lock guard(other.GetLock());
-    padURL = other.padURL;
-    email = other.email;
-    categoryIndex = other.categoryIndex;
-    logfileName = other.logfileName;
-    delay = other.delay;
-    viewHTML = other.viewHTML;
-    manualMode = other.manualMode;
-    m_strFileName = other.m_strFileName;
+    *this = other;
 }
 
 CAppSettings& CAppSettings::operator=(const CAppSettings& other)
