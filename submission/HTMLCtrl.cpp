@@ -64,6 +64,9 @@ CHTMLCtrl::CHTMLCtrl(QWidget* parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // No storage name: off the record, so no cookies, cache or history reach the disk.
     m_pProfile = new QWebEngineProfile();
+    // Every submission must reach its site: an answer kept in the memory cache from an earlier
+    // pass would otherwise be judged again without the site ever seeing the request.
+    m_pProfile->setHttpCacheType(QWebEngineProfile::NoCache);
     connect(m_pProfile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
     m_pPage = new CHTMLPage(m_pProfile, nullptr);

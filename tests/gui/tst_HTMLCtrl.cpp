@@ -153,6 +153,21 @@ private slots:
         QCOMPARE(Body(), QString());
     }
 
+    // A second pass sends the same GET again; an answer the site marked cacheable must not stand
+    // in for the site.
+    void cacheableAnswerIsFetchedAgain()
+    {
+        Response cacheable;
+        cacheable.body = "<html><body>successfully</body></html>";
+        cacheable.headers = { { "Cache-Control", "max-age=3600" } };
+        m_server->SetHandler("/cached", cacheable);
+        for (int pass = 1; pass <= 2; ++pass) {
+            QCOMPARE(Navigate(QStringLiteral("about:blank")), 0);
+            QCOMPARE(Navigate(m_server->Url("/cached?padurl=x")), 0);
+            QCOMPARE(m_server->RequestsTo("/cached").size(), pass);
+        }
+    }
+
     void frameDoesNotReleaseTheWait()
     {
         m_server->SetPage("/framed", "<html><body>outer<iframe src=\"/slowframe\"></iframe></body></html>");
