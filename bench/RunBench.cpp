@@ -180,8 +180,13 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
         tune(browser);
     QEventLoop loop;
     std::thread worker([&] {
-        const auto start = Clock::now();
+        bool first = true;
         for (const Site& site : sites) {
+            // The program waits its delay between two sites, and the engine idles meanwhile; the
+            // bare loop idles as long, so that both meet the engine in the same state.
+            if (!first)
+                std::this_thread::sleep_for(std::chrono::seconds(kDelaySeconds));
+            first = false;
             const auto siteStart = Clock::now();
             if (disableInput)
                 browser.SetInputEnabled(false);
@@ -202,7 +207,10 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
             result.steps[2].push_back(Ms(Clock::now() - requestDone));
             result.siteMs.push_back(Ms(Clock::now() - siteStart));
         }
-        result.ms = Ms(Clock::now() - start);
+        // The browser's own time: the sites, without the idle time between them.
+        result.ms = 0;
+        for (const double ms : result.siteMs)
+            result.ms += ms;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
