@@ -1,3 +1,4 @@
+#include "support/core/HeadlessProcess.h"
 #include "support/core/LogMessages.h"
 #include "support/core/RunFiles.h"
 #include "support/core/TempDataDir.h"
@@ -16,11 +17,6 @@ namespace {
 
 const char kAccepted[] = "<html><body><p>PAD successfully added</p></body></html>";
 const char kRejected[] = "<html><body><p>Sorry, no.</p></body></html>";
-
-QString Program()
-{
-    return qEnvironmentVariable("QUELLIX_BUILD_DIR") + QStringLiteral("/quellix");
-}
 
 } // namespace
 
@@ -46,8 +42,8 @@ class tst_Headless : public QObject
         files.Write(*m_dir);
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->start(Program(), QStringList { "--headless", "--data-dir", m_dir->Path() } + extra);
-        QVERIFY2(m_process->waitForStarted(10000), qPrintable(Program()));
+        m_process->start(HeadlessProcess::Program(), QStringList { "--headless", "--data-dir", m_dir->Path() } + extra);
+        QVERIFY2(m_process->waitForStarted(10000), qPrintable(HeadlessProcess::Program()));
     }
     // Reads standard output until it holds `text` (true) or the time runs out.
     bool WaitForOutput(const QByteArray& text, int timeoutMs = 30000)
@@ -87,7 +83,7 @@ class tst_Headless : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(Program()).isExecutable(), qPrintable(Program()));
+        QVERIFY2(QFileInfo(HeadlessProcess::Program()).isExecutable(), qPrintable(HeadlessProcess::Program()));
         m_server = std::make_unique<TestHttpServer>();
     }
     void cleanupTestCase() { m_server.reset(); }
@@ -225,7 +221,7 @@ private slots:
         }
         environment.insert(QStringLiteral("QUELLIX_DATA_DIR"), m_dir->Path());
         process.setProcessEnvironment(environment);
-        process.start(Program(), arguments);
+        process.start(HeadlessProcess::Program(), arguments);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), exitCode);
