@@ -1,0 +1,36 @@
+#include "submission/SiteOutcome.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<ESiteOutcome, const char*>, 7> kWords { {
+    { ESiteOutcome::accepted, "accepted" },
+    { ESiteOutcome::rejected, "rejected" },
+    { ESiteOutcome::httpError, "http-error" },
+    { ESiteOutcome::noAnswer, "no-answer" },
+    { ESiteOutcome::noPage, "no-page" },
+    { ESiteOutcome::timedOut, "timed-out" },
+    { ESiteOutcome::stopped, "stopped" },
+} };
+
+} // namespace
+
+QString SiteOutcomeWord(ESiteOutcome outcome)
+{
+    for (const auto& [value, word] : kWords) {
+        if (value == outcome)
+            return QString::fromLatin1(word);
+    }
+    return QString();
+}
+
+std::optional<ESiteOutcome> SiteOutcomeFromWord(const QString& word)
+{
+    for (const auto& [value, text] : kWords) {
+        if (word == QLatin1String(text))
+            return value;
+    }
+    return std::nullopt;
+}
