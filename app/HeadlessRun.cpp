@@ -1,7 +1,7 @@
 #include "app/HeadlessRun.h"
 
 #include "app/MainDlg.h"
-#include "app/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 
 #include <QEventLoop>

@@ -1,18 +1,17 @@
 #include "app/MainDlg.h"
 
-#include "app/AboutDlg.h"
+#include "dialogs/AboutDlg.h"
 #include "app/HelpLinks.h"
-#include "app/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "app/UpdateServersCommand.h"
 #include "dialogs/CategoriesDlg.h"
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
 #include "platform/Failure.h"
+#include "platform/TextLimit.h"
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
-#include "submission/GetMethod.h"
-#include "submission/HTMLCtrl.h"
-#include "submission/PostMethod.h"
+#include "browser/HTMLCtrl.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/MenuXP.h"
 #include "widgets/MenuXPEntry.h"
@@ -34,21 +33,19 @@
 
 namespace {
 
-const QString kServersFile = QStringLiteral("servers.dat");
-const QString kCategoriesFile = QStringLiteral("categories.dat");
 
 const CStretchDialog::LayoutMapEntry s_layoutMap[] = {
-    { Ids::IDC_LEFT_FRAME, 0x02 },
-    { Ids::IDC_STATUS_LIST, 0x02 },
-    { Ids::IDC_BROWSER, 0x03 },
-    { Ids::IDC_PLACEHOLDER, 0x03 },
+    { Ids::IDC_LEFT_FRAME, CStretchDialog::StretchBottom },
+    { Ids::IDC_STATUS_LIST, CStretchDialog::StretchBottom },
+    { Ids::IDC_BROWSER, CStretchDialog::StretchRight | CStretchDialog::StretchBottom },
+    { Ids::IDC_PLACEHOLDER, CStretchDialog::StretchRight | CStretchDialog::StretchBottom },
     { -1, 0 },
 };
 
 // An error's own text, as much of it as a report shows.
 QString ErrorText(const CFailure& failure)
 {
-    return failure.GetMessage().left(259);
+    return failure.GetMessage().left(kMaxTextLength);
 }
 
 int CommandId(IRunView::Command command)
@@ -69,7 +66,7 @@ int CommandId(IRunView::Command command)
 CMainDlg::CMainDlg(QWidget* parent)
     : CStretchDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , m_settings(QStringLiteral("settings.ini"))
+    , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
@@ -82,15 +79,13 @@ CMainDlg::CMainDlg(QWidget* parent)
     CreateMenus();
     CreateControls();
 
-    m_pStart->SetLayoutFlags(0x11);
+    m_pStart->SetLayoutFlags(CPictureButton::CaptionShown | CPictureButton::PictureHCenter);
     m_pStart->LoadPicture(Ids::IDB_START, QColor(255, 0, 0));
-    m_pPause->SetLayoutFlags(0x11);
+    m_pPause->SetLayoutFlags(CPictureButton::CaptionShown | CPictureButton::PictureHCenter);
     m_pPause->LoadPicture(Ids::IDB_PAUSE, QColor(255, 0, 0));
-    m_pStop->SetLayoutFlags(0x11);
+    m_pStop->SetLayoutFlags(CPictureButton::CaptionShown | CPictureButton::PictureHCenter);
     m_pStop->LoadPicture(Ids::IDB_STOP, QColor(255, 0, 0));
 
-    m_methods.Add(new CGetMethod);
-    m_methods.Add(new CPostMethod);
 
     m_log.Write(QStringLiteral("Application started"));
     LoadDatabases();
@@ -104,7 +99,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_run.SetBrowser(m_pBrowser);
     ApplyViewHtml();
 
-    InitLayout(false, true, Qt::WindowMinMaxButtonsHint);
+    InitLayout(CStretchDialog::NoGrip, CStretchDialog::MinSizeIsInitial, Qt::WindowMinMaxButtonsHint);
     m_pStart->setFocus();
 }
 
@@ -248,15 +243,15 @@ void CMainDlg::SetUpStatusList()
 void CMainDlg::LoadDatabases()
 {
     try {
-        if (!m_files.CheckFile(kServersFile) || !m_files.CheckFile(kCategoriesFile)) {
+        if (!m_files.CheckFile(QString::fromLatin1(kServersFileName)) || !m_files.CheckFile(QString::fromLatin1(kCategoriesFileName))) {
             const QString msg = QStringLiteral("The database file may be corrupted. Data will not be loaded.");
             m_log.Write(QStringLiteral("Error: ") + msg);
             CMessageBox::Error(this, msg);
             return;
         }
-        m_files.LoadServers(kServersFile, m_methods, m_servers);
+        m_files.LoadServers(QString::fromLatin1(kServersFileName), m_methods.Set(), m_servers);
         m_log.Write(QStringLiteral("Servers description database loaded"));
-        m_files.LoadCategories(kCategoriesFile, m_categories);
+        m_files.LoadCategories(QString::fromLatin1(kCategoriesFileName), m_categories);
         m_log.Write(QStringLiteral("Categories database loaded"));
     } catch (const CFailure& failure) {
         const QString msg = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
@@ -268,12 +263,12 @@ void CMainDlg::LoadDatabases()
 void CMainDlg::SaveDatabases()
 {
     try {
-        m_files.SaveServers(kServersFile, m_servers);
+        m_files.SaveServers(QString::fromLatin1(kServersFileName), m_servers);
         m_log.Write(QStringLiteral("Servers description database saved"));
-        m_files.SaveCategories(kCategoriesFile, m_categories);
+        m_files.SaveCategories(QString::fromLatin1(kCategoriesFileName), m_categories);
         m_log.Write(QStringLiteral("Categories database saved"));
         m_methods.DeleteAll();
-        m_log.Write(QStringLiteral("Application closed"), true);
+        m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
     } catch (const CFailure& failure) {
         const QString msg = QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure);
         m_log.Write(QStringLiteral("Error: ") + msg);
@@ -346,7 +341,7 @@ void CMainDlg::OnCommand(int id)
     // The configuration dialogs are modal and have no parent window; their results are not used.
     case Ids::ID_SERVERS:
         if (ConfigurationAllowed()) {
-            CServersDlg dlg(m_servers, m_methods);
+            CServersDlg dlg(m_servers, m_methods.Set());
             dlg.exec();
         }
         break;
@@ -366,7 +361,7 @@ void CMainDlg::OnCommand(int id)
         break;
     case Ids::ID_UPDATE_SERVERS:
         if (ConfigurationAllowed())
-            UpdateServersDatabase(this, m_methods, m_servers);
+            UpdateServersDatabase(this, m_methods.Set(), m_servers);
         break;
     case Ids::ID_HELP_TOPICS:
         QDesktopServices::openUrl(HelpLinks::ManualUrl());

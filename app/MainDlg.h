@@ -3,13 +3,13 @@
 #include "data/CategoryList.h"
 #include "platform/Lockable.h"
 #include "platform/UiDispatcher.h"
-#include "storage/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "storage/DatabaseFiles.h"
-#include "storage/EventLog.h"
+#include "settings/EventLog.h"
 #include "submission/IRunView.h"
 #include "submission/ISubmissionEvents.h"
-#include "submission/RequestMethodSet.h"
-#include "submission/ServerList.h"
+#include "submission/StandardMethods.h"
+#include "data/ServerList.h"
 #include "submission/SubmissionRun.h"
 #include "widgets/StretchDialog.h"
 
@@ -90,7 +90,7 @@ private:
     void OnAbout();
 
     // Run state and data, in the order they are set up (and torn down in reverse).
-    CRequestMethodSet m_methods;
+    CStandardMethods m_methods;
     CDatabaseFiles m_files;
     CAppSettings m_settings;
     CEventLog m_log;

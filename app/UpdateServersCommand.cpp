@@ -1,14 +1,14 @@
 #include "app/UpdateServersCommand.h"
 
-#include "app/MessageBox.h"
-#include "dialogs/ServerListFetch.h"
+#include "widgets/MessageBox.h"
+#include "storage/ServerListFetch.h"
 #include "dialogs/UpdateServersDlg.h"
 #include "dialogs/UpdateSourceDlg.h"
 #include "platform/DataDir.h"
 #include "platform/Failure.h"
+#include "storage/DatabaseFiles.h"
 #include "storage/ServersUpdate.h"
-#include "submission/GetMethod.h"
-#include "submission/PostMethod.h"
+#include "submission/StandardMethods.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -105,14 +105,13 @@ int RunUpdateServersCommand(const QStringList& arguments)
         return 1;
     }
 
-    CRequestMethodSet methods;
-    methods.Add(new CGetMethod);
-    methods.Add(new CPostMethod);
+    const CStandardMethods standard;
+    const CRequestMethodSet& methods = standard.Set();
     int result = 1;
     try {
         const auto update = CServersUpdate::Check(fetch.GetData(), methods, fetch.GetSource());
         const CServersUpdateCounts counts =
-            CServersUpdate::MergeIntoFile(QStringLiteral("servers.dat"), methods, update);
+            CServersUpdate::MergeIntoFile(QString::fromLatin1(kServersFileName), methods, update);
         Print(stdout, CServersUpdate::Describe(counts));
         result = 0;
     } catch (const CFailure& failure) {
@@ -120,6 +119,5 @@ int RunUpdateServersCommand(const QStringList& arguments)
     } catch (const std::bad_alloc&) {
         Print(stderr, QStringLiteral("Out of memory.\n") + kNothingChanged);
     }
-    methods.DeleteAll();
     return result;
 }

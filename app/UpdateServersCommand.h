@@ -1,7 +1,7 @@
 #pragma once
 
 #include "submission/RequestMethodSet.h"
-#include "submission/ServerList.h"
+#include "data/ServerList.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #include "app/MainApp.h"
 #include "app/UpdateServersCommand.h"
 #include "platform/DataDir.h"
-#include "submission/HTMLCtrl.h"
+#include "browser/HTMLCtrl.h"
 
 #include <QApplication>
 

@@ -6,11 +6,11 @@
 // the same page sequence as the program does per site (about:blank, the request, the body text).
 // The program's pass should take the 59 delays plus the bare loop's time, and nothing more.
 
-#include "submission/HTMLCtrl.h"
-#include "support/core/HeadlessProcess.h"
-#include "support/core/RunFiles.h"
-#include "support/core/ServerLines.h"
-#include "support/core/TempDataDir.h"
+#include "browser/HTMLCtrl.h"
+#include "support/platform/HeadlessProcess.h"
+#include "support/platform/RunFiles.h"
+#include "support/storage/ServerLines.h"
+#include "support/platform/TempDataDir.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -190,7 +190,7 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
             const auto siteStart = Clock::now();
             if (disableInput)
                 browser.SetInputEnabled(false);
-            browser.NavigateAndWait(QStringLiteral("About:blank"), true, std::nullopt);
+            browser.NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             const auto blankDone = Clock::now();
             const std::int32_t loaded = site.post
                 ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), true,

@@ -15,21 +15,25 @@ CCategory::CCategory(const QString& name)
 CCategory::CCategory(const CCategory& other)
     : CLockable()
 {
-    std::scoped_lock guard(other.GetLock());
-    m_strName = other.m_strName;
+    CopyLocked(*this, other);
 }
 
 CCategory& CCategory::operator=(const CCategory& other)
 {
-    if (this == &other)
-        return *this;
-    const QString name = [&] {
-        std::scoped_lock guard(other.GetLock());
-        return other.m_strName;
-    }();
+    CopyLocked(*this, other);
+    return *this;
+}
+
+QString CCategory::LockedValues() const
+{
+    std::scoped_lock guard(GetLock());
+    return m_strName;
+}
+
+void CCategory::SetLockedValues(const QString& name)
+{
     std::scoped_lock guard(GetLock());
     m_strName = name;
-    return *this;
 }
 
 QString CCategory::GetEncodedName() const

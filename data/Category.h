@@ -17,5 +17,9 @@ public:
     // "%3a"; nothing else is encoded.
     QString GetEncodedName() const;
 
+    // For CopyLocked.
+    QString LockedValues() const;
+    void SetLockedValues(const QString& name);
+
     QString m_strName;
 };

@@ -1,6 +1,6 @@
 #include "dialogs/ListEditDlg.h"
 
-#include "app/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureButton.h"

@@ -1,6 +1,6 @@
 #include "dialogs/NewCategoryDlg.h"
 
-#include "app/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/ServerEditDlg.h"
 
-#include "app/MessageBox.h"
-#include "data/ServerEntry.h"
+#include "widgets/MessageBox.h"
+#include "storage/ServerEntry.h"
 #include "resources/ResourceIds.h"
 #include "submission/RequestMethod.h"
 #include "widgets/DialogUnits.h"

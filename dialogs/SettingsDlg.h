@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/CategoryList.h"
-#include "storage/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "dialogs/UpdateServersDlg.h"
 
-#include "dialogs/ServerListFetch.h"
+#include "storage/ServerListFetch.h"
 #include "platform/Failure.h"
 #include "resources/ResourceIds.h"
 #include "storage/ServersUpdate.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "submission/RequestMethodSet.h"
-#include "submission/ServerDescription.h"
+#include "data/ServerDescription.h"
 
 #include <QDialog>
 #include <QString>

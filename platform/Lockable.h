@@ -19,3 +19,17 @@ public:
 private:
     mutable std::recursive_mutex m_lock;
 };
+
+// The one way to copy a lockable record. The source's values are taken under the source's lock,
+// then given to the target under the target's lock; the two locks are never held together, so two
+// opposite copies cannot deadlock and an element copied inside a locked array takes no second
+// lock in another order. A record offers `LockedValues() const` (its fields, read under its lock)
+// and `SetLockedValues(values)` (written under its lock).
+template <typename Record>
+void CopyLocked(Record& target, const Record& source)
+{
+    if (&target == &source)
+        return;
+    target.SetLockedValues(source.LockedValues());
+}
+

@@ -1,8 +1,8 @@
 #include "storage/DatabaseFiles.h"
 
 #include "data/BuiltInServers.h"
-#include "data/ServerEntry.h"
-#include "data/TextLines.h"
+#include "storage/ServerEntry.h"
+#include "storage/TextLines.h"
 #include "platform/DataDir.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/FileException.h"

@@ -3,7 +3,7 @@
 #include "data/CategoryList.h"
 #include "platform/Lockable.h"
 #include "submission/RequestMethodSet.h"
-#include "submission/ServerList.h"
+#include "data/ServerList.h"
 
 #include <QSet>
 #include <QString>
@@ -21,6 +21,10 @@
 // refused), the database in memory may hold less than the file, so its save does nothing and the
 // file keeps what it had. A save replaces the whole file at once: when it fails, the previous file
 // is left intact.
+// The two database files in the data folder.
+inline constexpr char kServersFileName[] = "servers.dat";
+inline constexpr char kCategoriesFileName[] = "categories.dat";
+
 class CDatabaseFiles : public CLockable
 {
 public:

@@ -1,7 +1,7 @@
 #include "storage/ServersUpdate.h"
 
-#include "data/ServerEntry.h"
-#include "data/TextLines.h"
+#include "storage/ServerEntry.h"
+#include "storage/TextLines.h"
 #include "platform/Failure.h"
 #include "storage/DatabaseFiles.h"
 

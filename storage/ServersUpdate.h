@@ -1,8 +1,8 @@
 #pragma once
 
 #include "submission/RequestMethodSet.h"
-#include "submission/ServerDescription.h"
-#include "submission/ServerList.h"
+#include "data/ServerDescription.h"
+#include "data/ServerList.h"
 
 #include <QByteArray>
 #include <QString>

@@ -15,7 +15,10 @@ public:
     // encoding), without it a GET. With `wait` set, blocks the calling thread (never the
     // user-interface thread) until the top-level document completes or StopAndRelease.
     // Returns 0 when the request produced an answer page, non-zero when it failed.
-    virtual std::int32_t NavigateAndWait(const QString& address, bool wait,
+    // Whether NavigateAndWait returns at once or when the page has completed.
+    enum Wait { NoWait, WaitForPage };
+
+    virtual std::int32_t NavigateAndWait(const QString& address, Wait wait,
                                          const std::optional<QString>& postData) = 0;
     // The current document's body element as markup ("<body ...>...</body>"), or empty text.
     // Callable from the worker thread.

@@ -24,7 +24,7 @@ bool CRequestMethod::IsSameName(const CRequestMethod& other) const
 std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QString& address,
                                             const std::optional<QString>& postData, const QString& sought)
 {
-    if (browser.NavigateAndWait(address, true, postData) != 0)
+    if (browser.NavigateAndWait(address, IBrowserControl::WaitForPage, postData) != 0)
         return 1;
     return browser.GetBodyHtml().contains(sought, Qt::CaseSensitive) ? 0 : 1;
 }

@@ -2,8 +2,8 @@
 
 #include "data/Category.h"
 #include "platform/Lockable.h"
-#include "storage/AppSettings.h"
-#include "submission/ServerDescription.h"
+#include "settings/AppSettings.h"
+#include "data/ServerDescription.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "submission/SubmissionRun.h"
 
-#include "storage/AppSettings.h"
-#include "storage/EventLog.h"
+#include "settings/AppSettings.h"
+#include "settings/EventLog.h"
 #include "submission/IBrowserControl.h"
 #include "submission/RequestMethod.h"
 #include "submission/SubmissionThread.h"
@@ -192,7 +192,7 @@ int CSubmissionRun::OnSubmissionProcess()
         std::int32_t result = 1;
         if (m_pBrowser) {
             m_pBrowser->SetInputEnabled(false);
-            m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), true, std::nullopt);
+            m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             if (server.m_pMethod)
                 result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category);
             m_pBrowser->SetInputEnabled(true);

@@ -3,7 +3,7 @@
 #include "data/CategoryList.h"
 #include "platform/Event.h"
 #include "submission/IRunView.h"
-#include "submission/ServerList.h"
+#include "data/ServerList.h"
 
 #include <QString>
 

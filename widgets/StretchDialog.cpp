@@ -22,7 +22,7 @@ const CStretchDialog::LayoutMapEntry* CStretchDialog::GetLayoutMap() const
     return s_emptyMap;
 }
 
-void CStretchDialog::InitLayout(bool withGrip, bool useMinSize, Qt::WindowFlags forcedFlags)
+void CStretchDialog::InitLayout(Grip grip, MinSize minSize, Qt::WindowFlags forcedFlags)
 {
     if ((windowFlags() & forcedFlags) != forcedFlags) {
         // Changing the flags of a shown window hides it; bring it back as it was.
@@ -40,7 +40,7 @@ void CStretchDialog::InitLayout(bool withGrip, bool useMinSize, Qt::WindowFlags 
     m_cxRecorded = width();
     m_cyRecorded = height();
 
-    if (withGrip) {
+    if (grip == WithGrip) {
         const QString gripName = Ids::ControlName(Ids::IDC_SIZE_GRIP);
         if (!findChild<QWidget*>(gripName)) {
             m_pGrip = new QSizeGrip(this);
@@ -57,7 +57,7 @@ void CStretchDialog::InitLayout(bool withGrip, bool useMinSize, Qt::WindowFlags 
         }
     }
 
-    if (useMinSize) {
+    if (minSize == MinSizeIsInitial) {
         m_cxMinTrack = width();
         m_cyMinTrack = height();
         setMinimumSize(m_cxMinTrack, m_cyMinTrack);

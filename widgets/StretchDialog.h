@@ -42,7 +42,10 @@ public:
 
     // Records every listed control's rectangle and the client size. forcedFlags are window flags
     // the dialog must carry (the resizable frame and the min/max buttons, for instance).
-    void InitLayout(bool withGrip, bool useMinSize, Qt::WindowFlags forcedFlags = {});
+    enum Grip { NoGrip, WithGrip };
+    // MinSizeIsInitial: the dialog cannot be made smaller than it was when the layout was taken.
+    enum MinSize { AnySize, MinSizeIsInitial };
+    void InitLayout(Grip grip, MinSize minSize, Qt::WindowFlags forcedFlags = {});
     // Places every registered control for a client area of cx by cy pixels.
     void ApplyLayout(int cx, int cy);
 

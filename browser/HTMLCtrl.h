@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/Event.h"
+#include "submission/IBrowserControl.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QFrame>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+class CHTMLPage;
+class CHTMLRequestInterceptor;
+
+// The embedded browser: one page in an off-the-record profile, shown in a framed child widget.
+//
+// Threads: the widget, the view and the page belong to the user-interface thread. NavigateAndWait
+// and GetBodyHtml may be called from a worker: they post their work to the user-interface thread
+// and wait on events of their own, which StopAndRelease releases and Shutdown cuts short for good.
+// Every navigation carries a generation number, so a completion or failure of an earlier page
+// never releases a later wait; only the top-level document completes a navigation, never a frame.
+class CHTMLCtrl : public QFrame, public IBrowserControl
+{
+    Q_OBJECT
+
+public:
+    // NavigateAndWait's results: 0 when the request produced an answer page (an HTTP error status
+    // whose page arrived counts as an answer), non-zero when it did not.
+    enum Result : std::int32_t {
+        ResultOk = 0,
+        ResultLoadFailed = 1,      // no page: host not found, refused, certificate error, 204, a download...
+        ResultStopped = 2,         // released by StopAndRelease
+        ResultRefused = 3,         // not an http, https or about:blank address
+        ResultRendererGone = 4,    // the page's renderer crashed or was killed
+        ResultShutdown = 5,        // the wait was cut short by Shutdown
+    };
+
+    explicit CHTMLCtrl(QWidget* parent = nullptr);
+    ~CHTMLCtrl() override;
+
+    // Takes the place of the parent's child named Ids::ControlName(id): its geometry, its name and
+    // a frame; the placeholder is deleted. False when the parent has no such child.
+    bool CreateFromStatic(int id, QWidget* parent);
+
+    // Any thread; with `wait` set never the user-interface thread. Without `wait` it returns 0 at
+    // once and the page's later completion signals nobody.
+    std::int32_t NavigateAndWait(const QString& address, Wait wait,
+                                 const std::optional<QString>& postData) override;
+    // Any thread. StopAndRelease, a dead renderer and Shutdown end its wait with empty text.
+    QString GetBodyHtml() override;
+    // User-interface thread only.
+    void StopAndRelease() override;
+    // Any thread; from a worker it is posted to the user-interface thread.
+    void SetInputEnabled(bool enabled) override;
+
+    // Ends every present and future wait of NavigateAndWait and GetBodyHtml at once (they return
+    // ResultShutdown / empty text). The owner calls it before it joins a worker and goes away.
+    void Shutdown();
+
+    // Called by main() before the application object exists: when the program runs as root the
+    // browser cannot start with its sandbox, so the sandbox is turned off (said once on stderr).
+    static void PrepareEnvironment();
+
+    // The bytes a POST carries for `text`: the locale's 8-bit encoding, no terminating zero.
+    static QByteArray EncodePostData(const QString& text);
+
+    QWebEngineView* View() const { return m_pView; }
+
+private:
+    struct Answer;
+
+    void StartNavigation(std::uint64_t generation, const QString& address, bool post, const QByteArray& body);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnRendererGone();
+    // Ends the navigation of `generation` with `result`; a stale generation changes nothing.
+    void Complete(std::uint64_t generation, std::int32_t result);
+    void RequestBody(const std::shared_ptr<Answer>& answer);
+    void StartVerbatimGet();
+
+    QWebEngineProfile* m_pProfile = nullptr;
+    CHTMLPage* m_pPage = nullptr;
+    CHTMLRequestInterceptor* m_pInterceptor = nullptr;
+    QWebEngineView* m_pView = nullptr;
+
+    // Shared by the worker and the user-interface thread, under m_mutex.
+    std::mutex m_mutex;
+    std::uint64_t m_nGeneration = 0;        // the latest navigation asked for
+    std::uint64_t m_nStoppedGeneration = 0; // navigations up to this one were stopped
+    bool m_bWaitComplete = true;            // the latest navigation has a caller waiting
+    std::int32_t m_nResult = ResultOk;      // the latest navigation's result, once known
+    bool m_bResultKnown = false;
+    std::shared_ptr<Answer> m_pPendingAnswer; // the body text a worker is waiting for
+    bool m_bShutdown = false;
+    CEvent m_hComplete;                     // auto-reset: the latest navigation has ended
+
+    // User-interface thread only: the navigation whose load signals count, 0 while none does.
+    std::uint64_t m_nActiveGeneration = 0;
+    bool m_bStartSeen = false; // the active navigation has begun loading
+    QString m_strVerbatimAddress; // a GET to start from the blank page once it has loaded
+};

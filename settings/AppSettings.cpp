@@ -1,0 +1,271 @@
+#include "settings/AppSettings.h"
+
+#include "platform/DataDir.h"
+#include "platform/ExclusiveFile.h"
+#include "platform/Failure.h"
+#include "platform/TextLimit.h"
+
+#include <QFile>
+
+// The file is read and written as UTF-8 bytes; no wide-character conversion is needed. Debian's
+// SimpleIni keeps its template bodies behind SI_IMPLEMENTATION, so this file instantiates them.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+
+// CSimpleIniA matches section and key names without regard to letter case (the "Case" variant
+// would not).
+using Ini = CSimpleIniA;
+
+// Copies of the settings save from any thread; one save at a time keeps a copy from finding the
+// file held by another copy's save and silently dropping its own.
+std::mutex& SaveMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void Prepare(Ini& ini)
+{
+    ini.SetUnicode(true);
+    ini.SetMultiKey(false);
+    ini.SetSpaces(false);
+}
+
+// Reads the file if there is one and returns its bytes; an unreadable file counts as empty.
+QByteArray LoadFile(Ini& ini, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return bytes;
+}
+
+std::int32_t ParseInteger(const char* text)
+{
+    // A decimal number with an optional minus sign, read up to the first other character;
+    // anything that does not begin with a number reads as 0.
+    bool negative = false;
+    if (*text == '-') {
+        negative = true;
+        ++text;
+    }
+    qint64 value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + (*text - '0');
+        if (value > qint64(std::numeric_limits<std::int32_t>::max()) + 1)
+            value = qint64(std::numeric_limits<std::int32_t>::max()) + 1;
+        ++text;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        value = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
+
+CAppSettings::Value DefaultPadUrl()
+{
+    return QStringLiteral("http://www.quellix.example/pad.xml");
+}
+
+CAppSettings::Value DefaultEmail()
+{
+    return QStringLiteral("author@quellix.example");
+}
+
+CAppSettings::Value DefaultLogFile()
+{
+    return CAppSettings::DefaultLogFileName();
+}
+
+CAppSettings::Value NoCategory()
+{
+    return std::int32_t(-1);
+}
+
+CAppSettings::Value TwoSeconds()
+{
+    return std::int32_t(2);
+}
+
+CAppSettings::Value On()
+{
+    return true;
+}
+
+CAppSettings::Value Off()
+{
+    return false;
+}
+
+// In the order the keys appear in a new settings.ini.
+const CAppSettings::Key kKeys[] = {
+    { "padURL", &CAppSettings::padURL, DefaultPadUrl },
+    { "email", &CAppSettings::email, DefaultEmail },
+    { "categoryIndex", &CAppSettings::categoryIndex, NoCategory },
+    { "delay", &CAppSettings::delay, TwoSeconds, 1, 60 },
+    { "logfileName", &CAppSettings::logfileName, DefaultLogFile },
+    { "viewHTML", &CAppSettings::viewHTML, On },
+    { "manualMode", &CAppSettings::manualMode, Off },
+};
+
+void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)
+{
+    const char* value = ini.GetValue(kSection, key.name, nullptr);
+    if (!value)
+        return;
+    if (auto text = std::get_if<QString CAppSettings::*>(&key.field)) {
+        settings.*(*text) = QString::fromUtf8(value).left(kMaxTextLength);
+    } else if (auto number = std::get_if<std::int32_t CAppSettings::*>(&key.field)) {
+        std::int32_t parsed = ParseInteger(value);
+        if (key.minimum != key.maximum)
+            parsed = std::clamp(parsed, key.minimum, key.maximum);
+        settings.*(*number) = parsed;
+    } else {
+        settings.*std::get<bool CAppSettings::*>(key.field) = ParseInteger(value) != 0;
+    }
+}
+
+void Write(Ini& ini, const CAppSettings::Key& key, const CAppSettings& settings)
+{
+    QByteArray text;
+    if (auto field = std::get_if<QString CAppSettings::*>(&key.field))
+        text = (settings.*(*field)).toUtf8();
+    else if (auto number = std::get_if<std::int32_t CAppSettings::*>(&key.field))
+        text = QByteArray::number(settings.*(*number));
+    else
+        text = QByteArray::number(settings.*std::get<bool CAppSettings::*>(key.field) ? 1 : 0);
+    ini.SetValue(kSection, key.name, text.constData());
+}
+
+void Assign(const CAppSettings::Field& field, const CAppSettings::Value& value, CAppSettings& settings)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_reference_t<decltype(settings.*member)>;
+            settings.*member = std::get<T>(value);
+        },
+        field);
+}
+
+} // namespace
+
+CAppSettings::CAppSettings(const QString& fileName)
+    : m_strFileName(fileName)
+{
+    for (const Key& key : kKeys)
+        Assign(key.field, key.defaultValue(), *this);
+    Load();
+}
+
+CAppSettings::CAppSettings(const CAppSettings& other)
+    : CLockable()
+{
+    *this = other;
+}
+
+CAppSettings& CAppSettings::operator=(const CAppSettings& other)
+{
+    // No temporary CAppSettings here: its destruction would save the file, and an assignment must
+    // leave the values in memory only.
+    CopyLocked(*this, other);
+    return *this;
+}
+
+std::span<const CAppSettings::Key> CAppSettings::Keys()
+{
+    return kKeys;
+}
+
+CAppSettings::Bounds CAppSettings::Range(std::int32_t CAppSettings::*field)
+{
+    for (const Key& key : kKeys) {
+        if (key.field == Field(field))
+            return { key.minimum, key.maximum };
+    }
+    return { 0, 0 };
+}
+
+std::vector<CAppSettings::Value> CAppSettings::LockedValues() const
+{
+    std::scoped_lock guard(GetLock());
+    std::vector<Value> values;
+    values.reserve(std::size(kKeys) + 1);
+    for (const Key& key : kKeys)
+        values.push_back(std::visit([this](auto member) -> Value { return this->*member; }, key.field));
+    values.push_back(m_strFileName);
+    return values;
+}
+
+void CAppSettings::SetLockedValues(const std::vector<Value>& values)
+{
+    std::scoped_lock guard(GetLock());
+    for (size_t i = 0; i < std::size(kKeys); ++i)
+        Assign(kKeys[i].field, values[i], *this);
+    m_strFileName = std::get<QString>(values.back());
+}
+
+CAppSettings::~CAppSettings()
+{
+    Save();
+}
+
+QString CAppSettings::DefaultLogFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\padlog.log");
+#else
+    return CDataDir::FilePath(QStringLiteral("padlog.log"));
+#endif
+}
+
+bool CAppSettings::Load()
+{
+    std::scoped_lock guard(GetLock());
+    Ini ini;
+    Prepare(ini);
+    LoadFile(ini, CDataDir::FilePath(m_strFileName));
+    for (const Key& key : kKeys)
+        Read(ini, key, *this);
+    return true;
+}
+
+bool CAppSettings::Save()
+{
+    std::scoped_lock guard(GetLock());
+    std::scoped_lock saving(SaveMutex());
+    try {
+        const QString path = CDataDir::FilePath(m_strFileName);
+        // Start from what the file holds now, so other sections and keys and the key order stay.
+        Ini ini;
+        Prepare(ini);
+        const QByteArray current = LoadFile(ini, path);
+        for (const Key& key : kKeys)
+            Write(ini, key, *this);
+        std::string text;
+        if (ini.Save(text) < 0)
+            return true;
+        const QByteArray bytes = QByteArray::fromStdString(text);
+        // Every copy saves when it goes, and a run makes one per site: a file that already holds
+        // these very bytes is left alone rather than rewritten and flushed to disk each time.
+        if (bytes == current)
+            return true;
+        CExclusiveFile::ReplaceContents(path, bytes);
+    } catch (const CFailure&) {
+        // A settings file that cannot be written is not reported.
+    } catch (const std::bad_alloc&) {
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Lockable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+// The user's settings, kept in settings.ini (section "Settings") in the data folder.
+// Construction loads them; destruction saves them, so every copy writes the file when it goes.
+// I/O failures are ignored: a missing file gives the defaults, a failed save goes unnoticed.
+// The settings file in the data folder.
+inline constexpr char kSettingsFileName[] = "settings.ini";
+
+class CAppSettings : public CLockable
+{
+public:
+    explicit CAppSettings(const QString& fileName);
+    CAppSettings(const CAppSettings& other);
+    CAppSettings& operator=(const CAppSettings& other);
+    ~CAppSettings() override;
+
+    bool Load();
+    bool Save();
+
+    // One row of the settings table: the key in settings.ini, the field it fills, its default and,
+    // for a number, the range a stored value is brought into. Defaults, load, save and copy all
+    // read this table, so a new setting is one row.
+    using Field = std::variant<QString CAppSettings::*, std::int32_t CAppSettings::*, bool CAppSettings::*>;
+    using Value = std::variant<QString, std::int32_t, bool>;
+    struct Key {
+        const char* name;
+        Field field;
+        Value (*defaultValue)();
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0; // minimum == maximum: no range
+    };
+    static std::span<const Key> Keys();
+    // The range of a number setting, e.g. Range(&CAppSettings::delay).
+    struct Bounds {
+        std::int32_t minimum;
+        std::int32_t maximum;
+    };
+    static Bounds Range(std::int32_t CAppSettings::*field);
+
+    // The values of every setting, in table order, read under the lock; and written back under it.
+    // The one way a copy of the settings is made (CopyLocked).
+    std::vector<Value> LockedValues() const;
+    void SetLockedValues(const std::vector<Value>& values);
+
+    // The default log file: "c:\padlog.log" on Windows, padlog.log in the data folder elsewhere.
+    static QString DefaultLogFileName();
+
+    QString padURL;
+    QString email;
+    std::int32_t categoryIndex;
+    QString logfileName;
+    std::int32_t delay;
+    bool viewHTML;
+    bool manualMode;
+    // The settings file; a bare name is taken in the data folder (CDataDir).
+    QString m_strFileName;
+};

@@ -1,0 +1,235 @@
+#include "support/platform/HeadlessProcess.h"
+#include "support/platform/LogMessages.h"
+#include "support/platform/RunFiles.h"
+#include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+const char kAccepted[] = "<html><body><p>PAD successfully added</p></body></html>";
+const char kRejected[] = "<html><body><p>Sorry, no.</p></body></html>";
+
+} // namespace
+
+// `quellix --headless`: the built program itself, against sites on a local server.
+class tst_Headless : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TempDataDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_out;
+
+    QString Site(int n) const
+    {
+        static const char* const paths[] = { "/one.php", "/two.php", "/three.php" };
+        return m_server->Url(paths[n - 1]);
+    }
+    void Start(RunFiles files = {}, const QStringList& extra = {})
+    {
+        if (files.scriptUrls.isEmpty())
+            files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
+        files.Write(*m_dir);
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->start(HeadlessProcess::Program(), QStringList { "--headless", "--data-dir", m_dir->Path() } + extra);
+        QVERIFY2(m_process->waitForStarted(10000), qPrintable(HeadlessProcess::Program()));
+    }
+    // Reads standard output until it holds `text` (true) or the time runs out.
+    bool WaitForOutput(const QByteArray& text, int timeoutMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_out.contains(text) && timer.elapsed() < timeoutMs) {
+            m_process->waitForReadyRead(100);
+            m_out += m_process->readAllStandardOutput();
+            if (m_process->state() == QProcess::NotRunning) {
+                m_out += m_process->readAllStandardOutput();
+                break;
+            }
+        }
+        return m_out.contains(text);
+    }
+    int Finish(int timeoutMs = 30000)
+    {
+        if (!m_process->waitForFinished(timeoutMs))
+            return -1;
+        m_out += m_process->readAllStandardOutput();
+        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -2;
+    }
+    void Interrupt() { ::kill(static_cast<pid_t>(m_process->processId()), SIGINT); }
+    QByteArray Row(const char* status, int site) const { return QByteArray(status) + '\t' + Site(site).toUtf8() + '\n'; }
+    QByteArray Summary(int total, int accepted, int rejected) const
+    {
+        return "Information: " + RunFiles::SummaryText(total, accepted, rejected).toUtf8() + '\n';
+    }
+    QStringList Log() const { return LogMessages(m_dir->FilePath(RunFiles::LogName())); }
+    QStringList LogTail(int n) const
+    {
+        const QStringList log = Log();
+        return log.mid(log.size() - n);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(HeadlessProcess::Program()).isExecutable(), qPrintable(HeadlessProcess::Program()));
+        m_server = std::make_unique<TestHttpServer>();
+    }
+    void cleanupTestCase() { m_server.reset(); }
+    void init()
+    {
+        m_server->SetPage("/one.php", kAccepted);
+        m_server->SetPage("/two.php", kRejected);
+        m_server->SetPage("/three.php", kAccepted);
+        m_server->ClearRequests();
+        m_dir = std::make_unique<TempDataDir>();
+        m_out.clear();
+    }
+    void cleanup()
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+        m_server->ReleaseHeld();
+        m_dir.reset();
+    }
+
+    void onePassOverThreeSites()
+    {
+        Start();
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + Row("ERROR", 2)
+                     + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(3, 2, 1));
+        QCOMPARE(Log(), QStringList({ "Application started", "Servers description database loaded",
+                                      "Categories database loaded", "Submission process started",
+                                      "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
+                                      "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
+                                      "Submission process finished", "Servers description database saved",
+                                      "Categories database saved", "Application closed", "" }));
+        QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
+    }
+
+    void refusedPassExitsWithOne_data()
+    {
+        QTest::addColumn<int>("categoryIndex");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no categories") << 0 << QStringList()
+                                       << "Categories database is empty. Please add at least one category.";
+        QTest::newRow("no selected category") << 1 << QStringList { "Games" }
+                                              << "You need to select PAD category in application settings window.";
+    }
+    void refusedPassExitsWithOne()
+    {
+        QFETCH(int, categoryIndex);
+        QFETCH(QStringList, categories);
+        QFETCH(QString, box);
+        RunFiles files;
+        files.categoryIndex = categoryIndex;
+        files.categories = categories;
+        Start(files);
+        QCOMPARE(Finish(), 1);
+        QCOMPARE(m_out, "Information: " + box.toUtf8() + '\n' + Summary(3, 0, 0));
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+    }
+
+    void manualModeReadsTheAnswers()
+    {
+        RunFiles files;
+        files.manualMode = true;
+        Start(files);
+        m_process->write("y\n");
+        m_process->closeWriteChannel(); // the second question meets the end of input: No
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n"
+                     + Row("SUBMITTING", 2) + Row("ERROR", 2) + "Confirmation: Next submission?\n"
+                     + Summary(3, 1, 1));
+    }
+
+    void interruptStopsThePass()
+    {
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start();
+        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        Interrupt();
+        QCOMPARE(Finish(), 130);
+        QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0)));
+        QCOMPARE(LogTail(6), QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped",
+                                           "Servers description database saved", "Categories database saved",
+                                           "Application closed", "" }));
+    }
+
+    void secondInterruptEndsAtOnce()
+    {
+        RunFiles files;
+        files.delay = 120; // Stop does not shorten the delay; the second Ctrl-C does not wait for it
+        Start(files);
+        QVERIFY(WaitForOutput(Row("DONE", 1)));
+        Interrupt();
+        QTest::qWait(300);
+        Interrupt();
+        QCOMPARE(Finish(10000), 130);
+        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1));
+        QCOMPARE(LogTail(4), QStringList({ "Servers description database saved", "Categories database saved",
+                                           "Application closed", "" }));
+        QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("help") << QStringList { "--help" } << false << 0 << QByteArray("Usage: quellix");
+        QTest::newRow("version") << QStringList { "--version" } << false << 0 << QByteArray("Norvane Quellix 1.0\n");
+        QTest::newRow("unknown option") << QStringList { "--headless", "--fast" } << true << 2
+                                        << QByteArray("quellix: unknown argument: --fast\n");
+        QTest::newRow("data dir without folder") << QStringList { "--headless", "--data-dir" } << true << 2
+                                                 << QByteArray("quellix: --data-dir needs a folder\n");
+        QTest::newRow("no display") << QStringList {} << false << 2 << QByteArray("quellix: no display found");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, output);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!display) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        }
+        environment.insert(QStringLiteral("QUELLIX_DATA_DIR"), m_dir->Path());
+        process.setProcessEnvironment(environment);
+        process.start(HeadlessProcess::Program(), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        const QByteArray text = exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+        QVERIFY2(text.startsWith(output), text.constData());
+        QVERIFY(!QFile::exists(m_dir->FilePath(QStringLiteral("settings.ini"))));
+    }
+};
+
+QTEST_MAIN(tst_Headless)
+#include "tst_Headless.moc"

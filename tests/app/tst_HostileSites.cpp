@@ -1,0 +1,342 @@
+// A whole headless pass through sites that misbehave in every way a site can: each must be counted
+// by the same rule as a well-behaved one, and none may stop the pass or reach into the next site.
+// The pass runs once (delay 1 s keeps it short); the checks look at what it left behind.
+//
+// Every site seeks a text of its own, and the sites (nearly) alternate between answers that must
+// be accepted and answers that must be rejected, so a page, a completion or a body text that spills
+// over from one site into the next changes a count. Sites whose request fails seek "<body", which
+// any page that the browser still holds would contain: a failure judged by a stale page is caught.
+
+#include "support/platform/HeadlessProcess.h"
+#include "support/platform/LogMessages.h"
+#include "support/platform/RunFiles.h"
+#include "support/storage/ServerLines.h"
+#include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kNeverPath = QStringLiteral("/h13-never-completes");
+constexpr qint64 kMemoryLimitKb = 1024 * 1024;
+
+std::string Html(const std::string& body, const std::string& head = {})
+{
+    return "<!DOCTYPE html><html><head><title>PAD</title>" + head + "</head><body>" + body + "</body></html>";
+}
+
+QByteArray Png()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// An https site with a self-signed certificate made for this run: the browser must refuse it, so
+// its page (which holds the sought text) is never reached.
+class SelfSignedServer
+{
+public:
+    explicit SelfSignedServer(const QString& folder)
+    {
+        const QString cert = folder + QStringLiteral("/cert.pem");
+        const QString key = folder + QStringLiteral("/key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                                           { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                             QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                                             QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                             QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert });
+        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+            return;
+        m_server = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+        if (!m_server->is_valid())
+            return;
+        auto page = [this](const httplib::Request&, httplib::Response& res) {
+            ++m_requests;
+            res.set_content(Html("accepted-11 <p>certificate accepted</p>"), "text/html");
+        };
+        m_server->Get(".*", page);
+        m_server->Post(".*", page);
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        if (m_port > 0)
+            m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    }
+    ~SelfSignedServer()
+    {
+        if (m_thread.joinable()) {
+            m_server->stop();
+            m_thread.join();
+        }
+    }
+    int Port() const { return m_port; }
+    int Requests() const { return m_requests; }
+
+private:
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<int> m_requests { 0 };
+};
+
+struct Site
+{
+    QString name;
+    QString url;
+    bool post = false;
+    QString sought;
+    QString expected; // "DONE", "ERROR", or empty for the site the pass is stopped at
+};
+
+} // namespace
+
+class tst_HostileSites : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<SelfSignedServer> m_tls;
+    std::unique_ptr<HeadlessProcess> m_run;
+    std::vector<Site> m_sites;
+    std::unique_ptr<TempDataDir> m_data;
+    QString m_home;
+    bool m_bExited = false;
+
+    void AddSite(const QString& path, bool post, const QString& sought, const QString& expected)
+    {
+        const QString name = path.mid(path.indexOf(QLatin1Char('-')) + 1);
+        m_sites.push_back({ name, m_server->Url(path.toStdString()), post, sought, expected });
+    }
+
+    // The sites, in the order the pass visits them: answers to accept and to reject alternate,
+    // but for the plain text and the XML.
+    void SetUpSites()
+    {
+        TestHttpServer& s = *m_server;
+        // Dialogs while loading, dialogs on a timer that keeps firing, and "leave this page?".
+        s.SetPage("/h0-dialogs",
+                  Html("accepted-0<script>for (var i = 0; i < 200; ++i) { alert(i); confirm('sure?');"
+                       " prompt('name?', 'x'); }"
+                       "setInterval(function () { alert('again'); confirm('really?'); prompt('and?'); }, 5);"
+                       "window.onbeforeunload = function (e) { e.preventDefault(); return 'stay'; };</script>"));
+        AddSite(QStringLiteral("/h0-dialogs"), false, QStringLiteral("accepted-0"), QStringLiteral("DONE"));
+
+        s.SetHandler("/h1-download", { 200, "application/octet-stream", Html("accepted-1"),
+                                       { { "Content-Disposition", "attachment; filename=\"quellix-setup.exe\"" } } });
+        AddSite(QStringLiteral("/h1-download"), true, QStringLiteral("<body"), QStringLiteral("ERROR"));
+
+        s.SetPage("/h2-popups",
+                  Html("accepted-2<a id=\"a\" href=\"/h2-popup-link\" target=\"_blank\">x</a><script>"
+                       "for (var i = 0; i < 100; ++i) window.open('/h2-popup?' + i, '_blank');"
+                       "document.getElementById('a').click();"
+                       "setInterval(function () { window.open('/h2-popup?again'); }, 10);</script>"));
+        AddSite(QStringLiteral("/h2-popups"), true, QStringLiteral("accepted-2"), QStringLiteral("DONE"));
+
+        s.SetHandler("/h3-no-content", { 204, "text/html", {}, {} });
+        AddSite(QStringLiteral("/h3-no-content"), false, QStringLiteral("<body"), QStringLiteral("ERROR"));
+
+        // An HTTP error whose page arrived is the site's answer, judged like any other.
+        s.SetHandler("/h4-server-error", { 500, "text/html", Html("<h1>Internal Server Error</h1>accepted-4"), {} });
+        AddSite(QStringLiteral("/h4-server-error"), false, QStringLiteral("accepted-4"), QStringLiteral("DONE"));
+
+        s.SetHandler("/h5-redirect-loop", { 302, "text/html", Html("moved"), { { "Location", "/h5-redirect-loop" } } });
+        AddSite(QStringLiteral("/h5-redirect-loop"), true, QStringLiteral("<body"), QStringLiteral("ERROR"));
+
+        // Moves on from its load event to a result page: the engine reports both as one load,
+        // which ends on the result page, and that page is the answer. The result page moves on
+        // again from a timer, to a slow page that arrives about when the next site begins and
+        // holds the next sites' texts: neither of them may be judged by it. (A page that is not
+        // shown has its timers throttled, so that last move comes at some time within a second,
+        // or not before the next site stops it.)
+        s.SetPage("/h6-navigates-away",
+                  Html("redirecting<script>window.addEventListener('load', function () {"
+                       " location.href = '/h6-result'; });</script>"));
+        s.SetPage("/h6-result",
+                  Html("accepted-6<script>setTimeout(function () { location.href = '/h6-elsewhere'; }, 300);</script>"));
+        s.SetHandler("/h6-elsewhere", { 200, "text/html", Html("accepted-7 accepted-8"), {}, 1000 });
+        AddSite(QStringLiteral("/h6-navigates-away"), true, QStringLiteral("accepted-6"), QStringLiteral("DONE"));
+
+        const QByteArray png = Png();
+        s.SetHandler("/h7-image", { 200, "image/png", png.toStdString(), {} });
+        AddSite(QStringLiteral("/h7-image"), false, QStringLiteral("accepted-7"), QStringLiteral("ERROR"));
+
+        // The browser shows plain text inside a body of its own making, so the text is judged.
+        s.SetHandler("/h8-plain-text", { 200, "text/plain", "Your PAD was <b>accepted-8</b>.", {} });
+        AddSite(QStringLiteral("/h8-plain-text"), false, QStringLiteral("accepted-8"), QStringLiteral("DONE"));
+
+        // XML without a stylesheet: the browser shows it as a tree in a page of its own, whose
+        // body holds the document's text, and that page is what is judged.
+        s.SetHandler("/h9-xml", { 200, "application/xml",
+                                  "<?xml version=\"1.0\"?><result><status>accepted-9</status></result>", {} });
+        AddSite(QStringLiteral("/h9-xml"), true, QStringLiteral("accepted-9"), QStringLiteral("DONE"));
+
+        s.SetPage("/h10-slow-iframe", Html("accepted-10<iframe src=\"/h10-frame\"></iframe>"));
+        s.SetHandler("/h10-frame", { 200, "text/html", Html("frame"), {}, 2500 });
+        AddSite(QStringLiteral("/h10-slow-iframe"), true, QStringLiteral("accepted-10"), QStringLiteral("DONE"));
+
+        m_sites.push_back({ QStringLiteral("certificate-error"),
+                            QStringLiteral("https://127.0.0.1:%1/h11-certificate").arg(m_tls->Port()), false,
+                            QStringLiteral("accepted-11"), QStringLiteral("ERROR") });
+
+        // 20 MB of markup in the body, with the sought text at its very end. Hidden: laying out
+        // 20 MB of visible text is the engine's own minute of work, which would only slow the suite;
+        // the body text still carries all of it.
+        std::string huge = "<div style=\"display:none\">";
+        const std::string line = "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.</p>\n";
+        while (huge.size() < 20u * 1024 * 1024)
+            huge += line;
+        s.SetHandler("/h12-huge", { 200, "text/html", Html(huge + "</div>accepted-12"), {} });
+        AddSite(QStringLiteral("/h12-huge"), false, QStringLiteral("accepted-12"), QStringLiteral("DONE"));
+
+        s.SetHandler(kNeverPath.toStdString(), { 200, "text/html", Html("accepted-13"), {}, 0, true });
+        AddSite(kNeverPath, true, QStringLiteral("accepted-13"), QString());
+    }
+
+    // The statuses that the pass printed for one site, in order.
+    QStringList StatusesOf(const QString& url) const
+    {
+        QStringList statuses;
+        for (const HeadlessProcess::Line& line : m_run->Lines()) {
+            const QStringList parts = line.text.split(QLatin1Char('\t'));
+            if (parts.size() == 2 && parts.at(1) == url)
+                statuses << parts.at(0);
+        }
+        return statuses;
+    }
+
+    // On a failure, the pass's output in full on the test's own output (a failure message would
+    // cut it short).
+    bool Explained(bool ok) const
+    {
+        if (!ok)
+            qWarning().noquote() << "quellix printed:\n" << m_run->Output() << "\n--- and on stderr (end):\n"
+                                 << QString::fromLocal8Bit(m_run->ErrorOutput().right(4000));
+        return ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_server = std::make_unique<TestHttpServer>();
+        m_tls = std::make_unique<SelfSignedServer>(m_folder.path());
+        QVERIFY2(m_tls->Port() > 0, "no https server (is the openssl command installed?)");
+        SetUpSites();
+
+        m_data = std::make_unique<TempDataDir>();
+        RunFiles().Write(*m_data);
+        QStringList entries;
+        for (const Site& site : m_sites)
+            entries << site.url + (site.post ? QStringLiteral("|POST") : QStringLiteral("|GET"))
+                    + QStringLiteral("|padurl|padcat|email|") + site.sought;
+        m_data->Write(QStringLiteral("servers.dat"), ServerLines(entries));
+        m_home = m_folder.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(m_home));
+
+        // A home of its own, so that a download that got through would be found there.
+        m_run = std::make_unique<HeadlessProcess>(
+            HeadlessProcess::Program(),
+            QStringList { QStringLiteral("--headless"), QStringLiteral("--data-dir"), m_data->Path() },
+            QStringList { QStringLiteral("HOME=") + m_home, QStringLiteral("XDG_CONFIG_HOME=") + m_home + "/.config",
+                          QStringLiteral("XDG_DATA_HOME=") + m_home + "/.local/share",
+                          QStringLiteral("XDG_CACHE_HOME=") + m_home + "/.cache",
+                          QStringLiteral("XDG_DOWNLOAD_DIR=") + m_home + "/Downloads" });
+        QVERIFY(m_run->Start());
+
+        // The last site never answers: once its request hangs at the server, Ctrl-C.
+        const QString lastRow = QStringLiteral("SUBMITTING\t") + m_sites.back().url;
+        QVERIFY(Explained(m_run->WaitForLine([&](const QString& line) { return line == lastRow; }, 90000)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->HeldCount(kNeverPath.toStdString()) > 0, 20000);
+        m_run->Interrupt();
+        m_bExited = m_run->WaitForExit(30000);
+        QVERIFY(Explained(m_bExited));
+    }
+
+    void cleanupTestCase()
+    {
+        m_run.reset();
+        m_server.reset();
+        m_tls.reset();
+        m_data.reset();
+    }
+
+    void eachSiteCountedByItsOwnPage_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < static_cast<int>(m_sites.size()) - 1; ++i)
+            QTest::newRow(qPrintable(m_sites[i].name)) << i;
+    }
+    void eachSiteCountedByItsOwnPage()
+    {
+        QFETCH(int, index);
+        const Site& site = m_sites.at(index);
+        QCOMPARE(StatusesOf(site.url), (QStringList { QStringLiteral("SUBMITTING"), site.expected }));
+    }
+
+    void neverCompletingPageIsStoppedByCtrlC()
+    {
+        QVERIFY(m_bExited);
+        QCOMPARE(m_run->ExitCode(), 130);
+        QCOMPARE(StatusesOf(m_sites.back().url), QStringList { QStringLiteral("SUBMITTING") });
+        int accepted = 0, rejected = 0;
+        for (const Site& site : m_sites) {
+            accepted += site.expected == QLatin1String("DONE");
+            rejected += site.expected == QLatin1String("ERROR");
+        }
+        const QString summary = QStringLiteral("Information: ") + RunFiles::SummaryText(m_sites.size(), accepted, rejected);
+        QVERIFY(Explained(m_run->Output().contains(summary)));
+
+        // The log: the stopped site's line is followed by the stop, as for a Stop command.
+        const QStringList messages = LogMessages(m_data->FilePath(RunFiles::LogName()));
+        const qsizetype at = messages.indexOf(QStringLiteral("SUBMITTING: ") + m_sites.back().url);
+        QVERIFY2(at >= 0, qPrintable(messages.join(QLatin1Char('\n'))));
+        QCOMPARE(messages.value(at + 1), QStringLiteral("Submission process stopped"));
+    }
+
+    void nothingGetsOutOfThePage()
+    {
+        // New windows are refused before they ask for anything; downloads are cancelled; the
+        // certificate is refused before a request is sent.
+        QVERIFY(m_server->RequestsTo("/h2-popup").empty());
+        QVERIFY(m_server->RequestsTo("/h2-popup-link").empty());
+        QCOMPARE(m_tls->Requests(), 0);
+        for (const QString& folder : { m_folder.path(), m_data->Path() }) {
+            QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                QVERIFY2(!path.contains(QLatin1String("quellix-setup")) && !path.endsWith(QLatin1String(".crdownload")),
+                         qPrintable(path));
+            }
+        }
+        // The page that moved on from its load event did ask for its result page.
+        QVERIFY(!m_server->RequestsTo("/h6-result").empty());
+    }
+
+    void memoryStaysBounded()
+    {
+        const HeadlessProcess::Memory peak = m_run->PeakMemory();
+        QVERIFY(peak.processes > 0);
+        qInfo("peak memory of the process tree: %lld MB (sum of RSS), %lld MB (PSS), %d processes",
+              peak.rssKb / 1024, peak.pssKb / 1024, peak.processes);
+        QVERIFY(peak.rssKb < kMemoryLimitKb);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HostileSites)
+#include "tst_HostileSites.moc"

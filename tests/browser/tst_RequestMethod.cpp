@@ -1,0 +1,154 @@
+#include "data/Category.h"
+#include "settings/AppSettings.h"
+#include "browser/HTMLCtrl.h"
+#include "submission/RequestMethod.h"
+#include "data/ServerDescription.h"
+#include "submission/StandardMethods.h"
+#include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
+#include "support/platform/WorkerCall.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The two request methods through the real browser against a local site: the exact request each
+// one sends and how the answer is judged.
+class tst_RequestMethod : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> m_dataDir;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<CHTMLCtrl> m_browser;
+    std::unique_ptr<CStandardMethods> m_methods;
+
+    CServerDescription Server(CRequestMethod* method, const QString& scriptUrl, const QString& sought) const
+    {
+        CServerDescription server;
+        server.m_strScriptUrl = scriptUrl;
+        server.m_pMethod = method;
+        server.m_strPadVar = QStringLiteral("padurl");
+        server.m_strCategoryVar = QStringLiteral("padcat");
+        server.m_strEmailVar = QStringLiteral("email");
+        server.m_strSought = sought;
+        return server;
+    }
+
+    // Submit on a worker thread, as the run does; -100 when it did not return.
+    std::int32_t Submit(const CServerDescription& server, const QString& padUrl, const QString& email,
+                        const QString& category)
+    {
+        CAppSettings settings(QStringLiteral("settings.ini"));
+        settings.padURL = padUrl;
+        settings.email = email;
+        std::int32_t result = -100;
+        WorkerCall call([&] {
+            // The run's step before every site.
+            m_browser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
+            result = server.m_pMethod->Submit(*m_browser, server, settings, CCategory(category));
+        });
+        if (!call.Wait(20000))
+            m_browser->StopAndRelease();
+        return call.Wait(20000) ? result : -100;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dataDir = std::make_unique<TempDataDir>();
+        m_server = std::make_unique<TestHttpServer>();
+        m_browser = std::make_unique<CHTMLCtrl>();
+        m_browser->resize(400, 300);
+        m_browser->show();
+        m_methods = std::make_unique<CStandardMethods>();
+    }
+    void cleanupTestCase()
+    {
+        m_browser.reset();
+        m_server.reset();
+        m_methods.reset();
+        m_dataDir.reset();
+    }
+    void init() { m_server->ClearRequests(); }
+
+    void requestBytes_data()
+    {
+        QTest::addColumn<QString>("padUrl");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QByteArray>("encodedCategory");
+        const QString pad = QStringLiteral("http://www.quellix.example/pad/quellix.xml");
+        QTest::newRow("plain") << pad << "Utilities" << QByteArray("Utilities");
+        QTest::newRow("all three") << pad << "A B&C:D" << QByteArray("A%20B%26C%3aD");
+        QTest::newRow("percent stays") << pad << "50%" << QByteArray("50%");
+        QTest::newRow("repeated") << pad << "Tools::Net & Web" << QByteArray("Tools%3a%3aNet%20%26%20Web");
+        QTest::newRow("pad url with & and =")
+            << QStringLiteral("http://pad.example/get.php?id=7&fmt=xml") << "Games" << QByteArray("Games");
+    }
+    void requestBytes()
+    {
+        QFETCH(QString, padUrl);
+        QFETCH(QString, category);
+        QFETCH(QByteArray, encodedCategory);
+        m_server->SetPage("/addpad.php", "<p>successfully updated</p>");
+        const QString email = QStringLiteral("author@quellix.example");
+        const QByteArray variables = "padurl=" + padUrl.toLatin1() + "&padcat=" + encodedCategory + "&email=" + email.toLatin1();
+
+        QCOMPARE(Submit(Server(m_methods->Get(), m_server->Url("/addpad.php"), "successfully updated"), padUrl, email,
+                        category),
+                 0);
+        auto requests = m_server->RequestsTo("/addpad.php");
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests[0].method, QByteArray("GET"));
+        QCOMPARE(requests[0].target, "/addpad.php?" + variables);
+        QCOMPARE(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+
+        m_server->ClearRequests();
+        QCOMPARE(Submit(Server(m_methods->Post(), m_server->Url("/addpad.php"), "successfully updated"), padUrl,
+                        email, category),
+                 0);
+        requests = m_server->RequestsTo("/addpad.php");
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests[0].method, QByteArray("POST"));
+        QCOMPARE(requests[0].target, QByteArray("/addpad.php"));
+        QCOMPARE(requests[0].body, variables);
+        QCOMPARE(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+
+    void judging_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("sought");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("found") << 200 << "<p>PAD successfully updated.</p>" << "successfully updated" << false << 0;
+        QTest::newRow("case differs") << 200 << "<p>successfully</p>" << "Successfully" << false << 1;
+        QTest::newRow("markup counts") << 200 << "<p class=\"ok\">x</p>" << "class=\"ok\"" << false << 0;
+        QTest::newRow("empty sought, empty page") << 200 << "" << "" << false << 0;
+        QTest::newRow("error status, answer arrived") << 404 << "<p>successfully updated</p>" << "successfully updated"
+                                                      << false << 0;
+        QTest::newRow("no content") << 204 << "" << "" << false << 1;
+        QTest::newRow("refused connection") << 200 << "" << "" << true << 1;
+    }
+    void judging()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, page);
+        QFETCH(QString, sought);
+        QFETCH(bool, refused);
+        QFETCH(int, expected);
+        TestHttpServer::Response response;
+        response.status = status;
+        response.body = page.toStdString();
+        m_server->SetHandler("/judge.php", response);
+        const QString url = refused ? TestHttpServer::RefusedUrl("/judge.php") : m_server->Url("/judge.php");
+        for (CRequestMethod* method : {m_methods->Get(), m_methods->Post()})
+            QCOMPARE(Submit(Server(method, url, sought), QStringLiteral("http://x.example/p.xml"),
+                            QStringLiteral("a@x.example"), QStringLiteral("Games")),
+                     expected);
+    }
+};
+
+QTEST_MAIN(tst_RequestMethod)
+#include "tst_RequestMethod.moc"

@@ -1,0 +1,424 @@
+// quellix-test-labels: threads
+#include "data/CategoryList.h"
+#include "platform/Event.h"
+#include "settings/AppSettings.h"
+#include "settings/EventLog.h"
+#include "submission/GetMethod.h"
+#include "submission/IBrowserControl.h"
+#include "submission/IRunView.h"
+#include "submission/ISubmissionEvents.h"
+#include "data/ServerList.h"
+#include "submission/SubmissionRun.h"
+#include "support/platform/LogMessages.h"
+#include "support/platform/TempDataDir.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Answers every site at once with a page, or holds the one site marked `held` until
+// StopAndRelease, as a page that never completes would.
+class ScriptedBrowser : public IBrowserControl
+{
+public:
+    std::int32_t NavigateAndWait(const QString& address, Wait, const std::optional<QString>&) override
+    {
+        bool hold = false;
+        {
+            std::scoped_lock guard(m_mutex);
+            m_released.Reset();
+            if (address.compare(QLatin1String("About:blank"), Qt::CaseInsensitive) == 0) {
+                m_body.clear();
+                return 0;
+            }
+            m_requests.append(address);
+            hold = !m_held.isEmpty() && address.startsWith(m_held);
+            m_body = address.contains(QLatin1String("reject")) ? QStringLiteral("<body>no</body>")
+                                                               : QStringLiteral("<body>successfully</body>");
+        }
+        if (hold) {
+            reached.Set();
+            m_released.Wait();
+        }
+        return 0;
+    }
+    QString GetBodyHtml() override
+    {
+        std::scoped_lock guard(m_mutex);
+        return m_body;
+    }
+    void StopAndRelease() override { m_released.Set(); }
+    void SetInputEnabled(bool) override {}
+
+    void Hold(const QString& urlPrefix)
+    {
+        std::scoped_lock guard(m_mutex);
+        m_held = urlPrefix;
+    }
+    void Shutdown() { m_released.Cancel(); }
+    QStringList Requests()
+    {
+        std::scoped_lock guard(m_mutex);
+        return m_requests;
+    }
+
+    CEvent reached;
+
+private:
+    std::mutex m_mutex;
+    CEvent m_released;
+    QString m_held;
+    QString m_body;
+    QStringList m_requests;
+};
+
+// Records what the run shows; answers "Next submission?" from a queue (No when it runs dry).
+class RecordingView : public IRunView
+{
+public:
+    void EnableCommand(Command command, bool enabled) override
+    {
+        std::scoped_lock guard(m_mutex);
+        enabled_[command] = enabled;
+    }
+    void SetCounterText(Counter counter, const QString& text) override
+    {
+        std::scoped_lock guard(m_mutex);
+        counters[counter] = text;
+    }
+    void SetProgress(int percent) override
+    {
+        std::scoped_lock guard(m_mutex);
+        progress.append(percent);
+    }
+    void DeleteAllRows() override
+    {
+        std::scoped_lock guard(m_mutex);
+        rows.clear();
+    }
+    void AppendRow(const QString& status, const QString& scriptUrl) override
+    {
+        std::scoped_lock guard(m_mutex);
+        rows.append(status + QLatin1Char(' ') + scriptUrl);
+    }
+    void ShowInformation(const QString& text) override
+    {
+        std::scoped_lock guard(m_mutex);
+        boxes.append(text);
+    }
+    bool AskYesNo(const QString& text) override
+    {
+        std::scoped_lock guard(m_mutex);
+        boxes.append(text);
+        if (answers.empty())
+            return false;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void RunEnded(Outcome outcome) override
+    {
+        {
+            std::scoped_lock guard(m_mutex);
+            outcomes.append(outcome);
+        }
+        ended.Set();
+    }
+
+    template <typename F>
+    auto Read(F f)
+    {
+        std::scoped_lock guard(m_mutex);
+        return f();
+    }
+
+    bool enabled_[3] = { true, false, false };
+    QString counters[3];
+    QList<int> progress;
+    QStringList rows;
+    QStringList boxes;
+    std::deque<bool> answers;
+    QList<Outcome> outcomes;
+    CEvent ended;
+
+private:
+    std::mutex m_mutex;
+};
+
+const QString kSite1 = QStringLiteral("http://127.0.0.1:9/one.php");
+const QString kSite2 = QStringLiteral("http://127.0.0.1:9/two-reject.php");
+const QString kSite3 = QStringLiteral("http://127.0.0.1:9/three.php");
+
+// A window stand-in that owns what the real one owns and forwards the worker's calls to the run.
+class Fixture : public ISubmissionEvents
+{
+public:
+    Fixture(int delay, int sites = 3, int categories = 1, int categoryIndex = 0, bool manual = false)
+    {
+        {
+            CAppSettings written(QStringLiteral("settings.ini"));
+            written.delay = delay;
+            written.categoryIndex = categoryIndex;
+            written.manualMode = manual;
+            written.padURL = QStringLiteral("http://me.example/pad.xml");
+            written.logfileName = dir.FilePath(QStringLiteral("run.log"));
+        }
+        settings = std::make_unique<CAppSettings>(QStringLiteral("settings.ini"));
+        log = std::make_unique<CEventLog>(dir.FilePath(QStringLiteral("run.log")));
+        const QString urls[] = { kSite1, kSite2, kSite3 };
+        for (int i = 0; i < sites; ++i) {
+            CServerDescription server;
+            server.m_strScriptUrl = urls[i];
+            server.m_pMethod = &get;
+            server.m_strSought = QStringLiteral("successfully");
+            servers.Add(server);
+        }
+        for (int i = 0; i < categories; ++i)
+            this->categories.Add(CCategory(QStringLiteral("Games")));
+        run = std::make_unique<CSubmissionRun>(lock, view, servers, this->categories, *settings, *log);
+        run->SetBrowser(&browser);
+    }
+    ~Fixture()
+    {
+        browser.Shutdown();
+        run.reset();
+    }
+
+    int OnSubmissionStart() override { return run->OnSubmissionStart(); }
+    int OnSubmissionProcess() override { return run->OnSubmissionProcess(); }
+    int OnSubmissionFinish() override { return run->OnSubmissionFinish(); }
+
+    void Start() { run->Start(this); }
+    bool WaitEnded() { return view.ended.Wait(10000); }
+    QStringList Log() const { return LogMessages(dir.FilePath(QStringLiteral("run.log"))); }
+
+    TempDataDir dir;
+    std::recursive_mutex lock;
+    CGetMethod get;
+    CServerList servers;
+    CCategoryList categories;
+    std::unique_ptr<CAppSettings> settings;
+    std::unique_ptr<CEventLog> log;
+    RecordingView view;
+    ScriptedBrowser browser;
+    std::unique_ptr<CSubmissionRun> run;
+};
+
+QString Summary(int n, int a, int r)
+{
+    return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad.")
+        .arg(n)
+        .arg(a)
+        .arg(r);
+}
+
+} // namespace
+
+class tst_SubmissionRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void threeSitesRunToTheEnd()
+    {
+        Fixture f(0);
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.rows,
+                 QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
+                               "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+        QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
+        QCOMPARE(f.view.counters[IRunView::CounterTotal], QStringLiteral("3"));
+        QCOMPARE(f.view.counters[IRunView::CounterSucceeded], QStringLiteral("2"));
+        QCOMPARE(f.view.counters[IRunView::CounterFailed], QStringLiteral("1"));
+        QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
+        QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
+        QCOMPARE(f.Log(),
+                 QStringList({ "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1,
+                               "SUBMITTING: " + kSite2, "ERROR: " + kSite2, "SUBMITTING: " + kSite3,
+                               "DONE: " + kSite3, "Submission process finished" }));
+        QCOMPARE(f.run->GetPosition(), -2);
+        QVERIFY(f.view.enabled_[IRunView::CommandStart]);
+        QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
+        QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
+        QVERIFY(f.browser.Requests().at(0).startsWith(kSite1 + "?padurl=http://me.example/pad.xml&cat=Games"));
+
+        // Finished: the next Start begins a new pass.
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.rows.size(), 6);
+        QCOMPARE(f.view.boxes.last(), Summary(3, 2, 1));
+    }
+
+    void pauseDropsTheSiteAndStartSubmitsItAgainAfterTheDelay()
+    {
+        Fixture f(1);
+        f.browser.Hold(kSite2);
+        f.Start();
+        QVERIFY(f.browser.reached.Wait(10000));
+        f.run->Pause();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomePaused);
+        QCOMPARE(f.view.rows, QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2 }));
+        QCOMPARE(f.view.counters[IRunView::CounterFailed], QStringLiteral("0"));
+        QCOMPARE(f.view.boxes, QStringList());
+        QCOMPARE(f.Log().last(), QStringLiteral("Submission process paused"));
+        QCOMPARE(f.run->GetPosition(), 1);
+        QVERIFY(f.view.enabled_[IRunView::CommandStart]);
+        QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
+        QVERIFY(f.view.enabled_[IRunView::CommandStop]);
+
+        f.browser.Hold(QString());
+        QElapsedTimer resumed;
+        resumed.start();
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QVERIFY(resumed.elapsed() >= 1000); // a resumed run waits before its first site
+        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeFinished);
+        QCOMPARE(f.view.rows,
+                 QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2,
+                               "SUBMITTING " + kSite2, "ERROR " + kSite2, "SUBMITTING " + kSite3,
+                               "DONE " + kSite3 }));
+        QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
+        QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
+    }
+
+    void stopDuringASubmitEndsThePass()
+    {
+        Fixture f(0);
+        f.browser.Hold(kSite2);
+        f.Start();
+        QVERIFY(f.browser.reached.Wait(10000));
+        f.run->Stop();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeStopped);
+        QCOMPARE(f.Log().mid(f.Log().size() - 2),
+                 QStringList({ "SUBMITTING: " + kSite2, "Submission process stopped" }));
+        QCOMPARE(f.view.boxes, QStringList({ Summary(3, 1, 0) }));
+        QCOMPARE(f.run->GetPosition(), -1);
+        QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
+        QVERIFY(f.view.enabled_[IRunView::CommandStart]);
+    }
+
+    void stopWhilePausedEndsThePassAtOnce()
+    {
+        Fixture f(0);
+        f.browser.Hold(kSite2);
+        f.Start();
+        QVERIFY(f.browser.reached.Wait(10000));
+        f.run->Pause();
+        QVERIFY(f.WaitEnded());
+        f.run->Stop();
+        QCOMPARE(f.Log().mid(f.Log().size() - 2),
+                 QStringList({ "Submission process paused", "Submission process stopped" }));
+        QCOMPARE(f.view.boxes, QStringList({ Summary(3, 1, 0) }));
+        QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
+        QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
+
+        f.browser.Hold(QString());
+        f.Start(); // a new pass: the list starts empty
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.rows.size(), 6);
+        QCOMPARE(f.view.boxes.last(), Summary(3, 2, 1));
+    }
+
+    void preChecksRefuseTheRun_data()
+    {
+        QTest::addColumn<int>("sites");
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<int>("categoryIndex");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("total");
+        QTest::newRow("no servers") << 0 << 1 << 0
+                                    << "Servers database is empty. Please add at least one server description."
+                                    << "ERROR: Servers database is empty" << 0;
+        QTest::newRow("no categories") << 3 << 0 << 0
+                                       << "Categories database is empty. Please add at least one category."
+                                       << "ERROR: Categories database is empty" << 3;
+        QTest::newRow("index past the end") << 3 << 2 << 2
+                                            << "You need to select PAD category in application settings window."
+                                            << "ERROR: There is no selected category" << 3;
+        QTest::newRow("negative index") << 3 << 2 << -1
+                                        << "You need to select PAD category in application settings window."
+                                        << "ERROR: There is no selected category" << 3;
+    }
+    void preChecksRefuseTheRun()
+    {
+        QFETCH(int, sites);
+        QFETCH(int, categories);
+        QFETCH(int, categoryIndex);
+        QFETCH(QString, box);
+        QFETCH(QString, line);
+        QFETCH(int, total);
+        Fixture f(0, sites, categories, categoryIndex);
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeRefused }));
+        QCOMPARE(f.view.boxes, QStringList({ box, Summary(total, 0, 0) }));
+        QCOMPARE(f.Log(), QStringList({ "Submission process started", line, "Submission process finished" }));
+        QCOMPARE(f.view.rows, QStringList());
+        QCOMPARE(f.run->GetPosition(), -2);
+    }
+
+    void manualModeAsksBeforeEveryLaterSite()
+    {
+        Fixture f(0, 3, 1, 0, true);
+        f.view.answers = { true, false };
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.boxes, QStringList({ "Next submission?", "Next submission?", Summary(3, 1, 1) }));
+        QCOMPARE(f.view.rows.size(), 4);
+        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeFinished);
+        QCOMPARE(f.run->GetPosition(), -2);
+    }
+
+    void startWhileActiveLaunchesNothing()
+    {
+        Fixture f(0);
+        f.browser.Hold(kSite1);
+        f.Start();
+        f.Start();
+        QVERIFY(f.browser.reached.Wait(10000));
+        f.run->Stop();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.Log().count(QStringLiteral("Submission process started")), 1);
+        QVERIFY(!f.view.ended.Wait(300));
+    }
+
+    void shutdownCutsAPageAndTheDelayShort_data()
+    {
+        QTest::addColumn<bool>("duringPage");
+        QTest::newRow("page never answers") << true;
+        QTest::newRow("long delay") << false;
+    }
+    void shutdownCutsAPageAndTheDelayShort()
+    {
+        QFETCH(bool, duringPage);
+        Fixture f(duringPage ? 0 : 3600);
+        if (duringPage)
+            f.browser.Hold(kSite1);
+        f.Start();
+        if (duringPage)
+            QVERIFY(f.browser.reached.Wait(10000));
+        else
+            QTRY_COMPARE(f.view.Read([&] { return f.view.rows.size(); }), 2);
+        const QStringList before = f.Log();
+        QElapsedTimer timer;
+        timer.start();
+        f.browser.Shutdown();
+        f.run->Shutdown();
+        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(!f.run->IsActive());
+        QCOMPARE(f.Log(), before); // the worker said nothing more
+        QVERIFY(f.view.Read([&] { return f.view.outcomes.isEmpty(); }));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SubmissionRun)
+#include "tst_SubmissionRun.moc"
