@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// One problem found in a PAD file, shown to the author as is.
+struct CPadFinding {
+    enum ESeverity {
+        error, // download sites refuse the PAD or list it wrongly
+        warning // sites may cut, refuse or misfile parts of it
+    };
+
+    ESeverity severity = error;
+    // The field's path below the root ("Program_Descriptions/English/Char_Desc_45"); empty when
+    // the problem is the whole file.
+    QString field;
+    // A plain English sentence.
+    QString sentence;
+
+    // The finding of a fetch that failed, so fetch failures and check findings are shown alike.
+    // `reason` is a sentence fragment such as "the server answered 404 Not Found".
+    static CPadFinding FetchFailure(const QString& reason)
+    {
+        QString sentence = QStringLiteral("The PAD cannot be fetched: ") + reason;
+        if (!sentence.endsWith(QLatin1Char('.')))
+            sentence += QLatin1Char('.');
+        return { error, QString(), sentence };
+    }
+
+    bool operator==(const CPadFinding&) const = default;
+};
