@@ -50,21 +50,19 @@ QString StartedText(const QDateTime& started)
 {
     if (!started.isValid())
         return {};
-    // A time in local time or UTC would be written without its offset or as "Z"; a fixed offset
-    // gives "+01:00", which says both the wall clock and the moment.
-    return started.toOffsetFromUtc(started.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    // A time in local time would be written without its offset; a fixed offset gives "+01:00",
+    // which says both the wall clock and the moment. Qt writes a zero offset as "Z": every line
+    // gets the same form instead.
+    const int offset = started.offsetFromUtc();
+    QString text = started.toOffsetFromUtc(offset).toString(Qt::ISODateWithMs);
+    if (offset == 0 && text.endsWith(u'Z')) {
+        text.chop(1);
+        text += QStringLiteral("+00:00");
+    }
+    return text;
 }
 
-} // namespace
-
-CRunRecord::CRunRecord(QString dataDir)
-    : m_strDataDir(std::move(dataDir))
-{
-}
-
-CRunRecord::~CRunRecord() = default;
-
-QByteArray CRunRecord::CsvLine(const CSiteResult& result)
+QByteArray CsvLine(const CSiteResult& result)
 {
     return CCsvFile::Line({
         QString::number(result.position),
@@ -77,6 +75,15 @@ QByteArray CRunRecord::CsvLine(const CSiteResult& result)
         QString::number(result.durationMs),
     });
 }
+
+} // namespace
+
+CRunRecord::CRunRecord(QString dataDir)
+    : m_strDataDir(std::move(dataDir))
+{
+}
+
+CRunRecord::~CRunRecord() = default;
 
 QString CRunRecord::Fail(const QString& what)
 {
@@ -96,14 +103,14 @@ QString CRunRecord::ClaimFolder(const QDateTime& start)
         return QStringLiteral("cannot create the folder %1: %2")
             .arg(Native(runs), QString::fromStdString(code.message()));
 
-    // Creating the folder is what claims its name: a name already taken, by this program or a
-    // second copy of it, moves on to the next suffix.
+    // Creating the folder is what claims its name: a name already taken, by this program, a
+    // second copy of it, or a file in the way, moves on to the next suffix.
     for (int n = 1; n <= kMaxSameSecond; ++n) {
         const QString name = n == 1 ? CRunHistory::FolderName(start) : CRunHistory::FolderName(start, n);
         const QString path = QDir(runs).filePath(name);
         bool created = false;
         QString error;
-        if (!MakeFolder(path, &created, &error))
+        if (!MakeFolder(path, &created, &error) && !QFileInfo::exists(path))
             return error;
         if (created) {
             m_strFolder = path;

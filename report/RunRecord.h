@@ -27,8 +27,8 @@ struct CSiteResult;
 // Failures never leave the record as exceptions, and never stop the pass. The first one (a folder
 // that cannot be created, a full disk) turns the record off, and the call that met it returns its
 // description, "Cannot keep the report of this pass: ..." (shown once, in a message box and the
-// log). Every other call returns an empty text, and after a failure the calls do nothing. What was
-// written before the failure stays on the disk.
+// log). Every other call returns an empty text; before Begin and after a failure the calls do
+// nothing. What was written before the failure stays on the disk.
 //
 // Calls may come from different threads (the worker adds, the window finishes at close): a lock of
 // the record's own takes them one at a time, across the writing of a page too.
@@ -60,9 +60,6 @@ public:
     QString Folder() const;
     // report.html once Finish has written it; empty before, and after a failure.
     QString ReportPath() const;
-
-    // The line of a result in report.csv.
-    static QByteArray CsvLine(const CSiteResult& result);
 
 private:
     QString Fail(const QString& what);

@@ -90,7 +90,7 @@ private slots:
         const QList<QByteArray> lines {
             "1,\"http://127.0.0.1/"
             "add.php?name=a,b&q=\"\"x\"\"\",GET,accepted,200,,2024-05-14T10:30:01.250+02:00,1234\r\n",
-            "2,http://127.0.0.1/<b>&c=1,POST,http-error,503,HTTP 503,2024-05-14T08:30:05.000Z,2500\r\n",
+            "2,http://127.0.0.1/<b>&c=1,POST,http-error,503,HTTP 503,2024-05-14T08:30:05.000+00:00,2500\r\n",
             "3,http://127.0.0.1/c,GET,no-answer,,\"Connection refused, \"\"peer\"\"\",2024-05-14T10:30:03.000+02:00,"
             "30000\r\n",
         };
@@ -210,6 +210,9 @@ private slots:
     void passesOfOneSecondGetSuffixes()
     {
         QTemporaryDir data;
+        const QString base = data.filePath(QStringLiteral("runs/2024-05-14_103000"));
+        QVERIFY(QDir(data.path()).mkdir(QStringLiteral("runs")));
+        WriteFile(base + "_2", "a file in the way");
         QStringList folders;
         for (int i = 0; i < 3; ++i) {
             CRunRecord record(data.path());
@@ -218,8 +221,7 @@ private slots:
                 QString());
             folders << record.Folder();
         }
-        const QString base = data.filePath(QStringLiteral("runs/2024-05-14_103000"));
-        QCOMPARE(folders, (QStringList { base, base + "_2", base + "_3" }));
+        QCOMPARE(folders, (QStringList { base, base + "_3", base + "_4" }));
         QCOMPARE(CRunHistory(data.path()).Folders(), folders);
     }
 
