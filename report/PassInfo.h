@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// What a pass was started with, as its record shows it.
+struct CPassInfo {
+    QString padUrl;
+    QString category;
+    QString email; // empty when none was given
+    QDateTime start;
+    int totalSites = 0; // the sites the pass set out to do
+    bool retry = false; // a pass over the failed sites of the one before
+};
