@@ -31,11 +31,11 @@ CDataDirFacts CurrentFacts()
 }
 
 // Picks the folder and, when it is the user's data folder, makes sure it exists: an installed
-// copy starts there with nothing yet.
+// copy starts there with nothing yet (also when root runs it, to whom its own folder is writable).
 QString Choose(const CDataDirFacts& facts)
 {
     const QString chosen = ChooseDataDir(facts);
-    if (chosen == facts.userDataDir && !facts.programDirWritable)
+    if (!facts.userDataDir.isEmpty() && chosen == facts.userDataDir)
         QDir().mkpath(chosen);
     return chosen;
 }

@@ -5,7 +5,8 @@
 
 // Where the program keeps settings.ini, categories.dat and servers.dat: the folder of the running
 // executable, unless `--data-dir DIR` on the command line or QUELLIX_DATA_DIR names another, or
-// the user may not write there (an installed copy): then the user's data folder (see DataDirRule.h).
+// the user may not write there or it is a system program folder such as /usr/bin (an installed
+// copy): then the user's data folder (see DataDirRule.h).
 class CDataDir
 {
 public:

@@ -12,7 +12,8 @@ struct CDataDirFacts {
 };
 
 // The data folder: `--data-dir`, else QUELLIX_DATA_DIR, else the program's folder when the user
-// may write there (a copy unpacked into a folder of its own), else the user's data folder (an
-// installed copy shared by every user of the machine). Pure, so the rule is testable by root, to
-// whom every folder is writable.
+// may write there (a copy unpacked into a folder of its own) and it is not one of the system's
+// program folders such as /usr/bin or /usr/local/bin, else the user's data folder (an installed
+// copy shared by every user of the machine, even when root runs it). Pure, so the rule is
+// testable by root, to whom every folder is writable.
 QString ChooseDataDir(const CDataDirFacts& facts);

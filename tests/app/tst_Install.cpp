@@ -72,10 +72,16 @@ private slots:
         QCOMPARE(HelpLinks::ManualCandidates(m_prefix.filePath("bin")).at(1),
                  m_prefix.filePath("share/doc/quellix/manual.html"));
 
-        const QByteArray desktop = ReadAll(m_prefix.filePath("share/applications/quellix.desktop"));
+        const QByteArray desktop = ReadAll(m_prefix.filePath("share/applications/io.norvane.Quellix.desktop"));
         QVERIFY(desktop.startsWith("[Desktop Entry]\n"));
         QVERIFY(desktop.contains("\nExec=quellix\n"));
         QVERIFY(desktop.contains("\nIcon=quellix\n"));
+        // Software centres join the two by this name.
+        const QByteArray metainfo = ReadAll(m_prefix.filePath("share/metainfo/io.norvane.Quellix.metainfo.xml"));
+        QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">io.norvane.Quellix.desktop</launchable>"));
+
+        // gzip's magic number: man finds a compressed page only by its .gz name and contents.
+        QVERIFY(ReadAll(m_prefix.filePath("share/man/man1/quellix.1.gz")).startsWith("\x1f\x8b"));
 
         for (int size : { 16, 32, 48 }) {
             const QImage icon(m_prefix.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/quellix.png").arg(size)));

@@ -13,6 +13,7 @@ private slots:
 
 void tst_DataDirRule::choose_data()
 {
+    QTest::addColumn<QString>("programDir");
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<QString>("environment");
     QTest::addColumn<bool>("writable");
@@ -20,17 +21,29 @@ void tst_DataDirRule::choose_data()
     QTest::addColumn<QString>("expected");
 
     const QString home = QStringLiteral("/home/ann/.local/share/quellix");
-    QTest::newRow("portable copy") << QString() << QString() << true << home << "/opt/q";
-    QTest::newRow("installed copy") << QString() << QString() << false << home << home;
-    QTest::newRow("--data-dir wins over all") << "/d" << "/e" << false << home << "/d";
-    QTest::newRow("--data-dir, writable program folder") << "/d" << QString() << true << home << "/d";
-    QTest::newRow("environment over program folder") << QString() << "/e" << true << home << "/e";
-    QTest::newRow("environment over user folder") << QString() << "/e" << false << home << "/e";
-    QTest::newRow("no user folder known") << QString() << QString() << false << QString() << "/opt/q";
+    const QString opt = QStringLiteral("/opt/q");
+    const QString none;
+    QTest::newRow("portable copy") << opt << none << none << true << home << opt;
+    QTest::newRow("installed copy") << opt << none << none << false << home << home;
+    QTest::newRow("--data-dir wins over all") << opt << "/d"
+                                              << "/e" << false << home << "/d";
+    QTest::newRow("--data-dir, writable program folder") << opt << "/d" << none << true << home << "/d";
+    QTest::newRow("environment over program folder") << opt << none << "/e" << true << home << "/e";
+    QTest::newRow("environment over user folder") << opt << none << "/e" << false << home << "/e";
+    QTest::newRow("no user folder known") << opt << none << none << false << none << opt;
+    // Root may write everywhere, yet a packaged or `make install` copy must not fill the system's
+    // program folder with its files (dpkg -r would leave them there).
+    QTest::newRow("root, packaged copy") << "/usr/bin" << none << none << true << home << home;
+    QTest::newRow("root, /usr/local install") << "/usr/local/bin/" << none << none << true << home << home;
+    QTest::newRow("root, own folder under /usr/local")
+        << "/usr/local/quellix" << none << none << true << home << "/usr/local/quellix";
+    QTest::newRow("--data-dir, packaged copy") << "/usr/bin"
+                                               << "/d" << none << true << home << "/d";
 }
 
 void tst_DataDirRule::choose()
 {
+    QFETCH(QString, programDir);
     QFETCH(QString, commandLine);
     QFETCH(QString, environment);
     QFETCH(bool, writable);
@@ -40,7 +53,7 @@ void tst_DataDirRule::choose()
     CDataDirFacts facts;
     facts.commandLineDir = commandLine;
     facts.environmentDir = environment;
-    facts.programDir = QStringLiteral("/opt/q");
+    facts.programDir = programDir;
     facts.programDirWritable = writable;
     facts.userDataDir = userDir;
     QCOMPARE(ChooseDataDir(facts), expected);
