@@ -28,6 +28,7 @@ struct CHTMLCtrl::Answer
 {
     std::mutex mutex;
     QString text;
+    bool timedOut = false; // the site's time-out ran out first: a late answer is not taken
     CEvent done;
 };
 
@@ -121,10 +122,13 @@ std::int32_t CHTMLCtrl::NavigateAndWait(const QString& address, Wait wait, const
         std::scoped_lock guard(m_mutex);
         if (m_bShutdown)
             return ResultShutdown;
+        if (const std::int32_t held = HeldResultLocked(); held != ResultOk)
+            return held;
         generation = ++m_nGeneration;
         m_bWaitComplete = wait == WaitForPage;
         m_bResultKnown = false;
         m_nResult = ResultOk;
+        m_navigation = {};
         // Under the lock, so a late signal of an earlier navigation cannot slip in after it.
         m_hComplete.Reset();
     }
@@ -142,11 +146,90 @@ std::int32_t CHTMLCtrl::NavigateAndWait(const QString& address, Wait wait, const
     if (wait == NoWait)
         return ResultOk;
 
-    const bool released = m_hComplete.Wait();
+    int remaining = 0;
+    {
+        std::scoped_lock guard(m_mutex);
+        remaining = RemainingMsLocked();
+    }
+    const bool released = remaining != 0 && m_hComplete.Wait(remaining);
+    if (!released && !m_hComplete.IsCancelled())
+        TimeOut();
     std::scoped_lock guard(m_mutex);
-    if (!released || m_bShutdown)
+    if (m_bShutdown || m_hComplete.IsCancelled())
         return ResultShutdown;
+    if (!released)
+        return ResultTimedOut;
+    if (const std::int32_t held = HeldResultLocked(); held != ResultOk && !m_bResultKnown)
+        return held;
     return m_bResultKnown ? m_nResult : ResultStopped;
+}
+
+std::int32_t CHTMLCtrl::HeldResultLocked() const
+{
+    if (!m_bInSite)
+        return ResultOk;
+    switch (m_eSiteState) {
+    case SiteStopped:
+        return ResultStopped;
+    case SiteTimedOut:
+        return ResultTimedOut;
+    case SiteRunning:
+        break;
+    }
+    return ResultOk;
+}
+
+int CHTMLCtrl::RemainingMsLocked()
+{
+    if (!m_bInSite || !m_bSiteHasDeadline)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_siteDeadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void CHTMLCtrl::TimeOut()
+{
+    {
+        std::scoped_lock guard(m_mutex);
+        if (m_bShutdown)
+            return;
+        if (m_bInSite && m_eSiteState == SiteRunning)
+            m_eSiteState = SiteTimedOut;
+        m_nStoppedGeneration = m_nGeneration;
+    }
+    QMetaObject::invokeMethod(this, [this] { StopPage(); }, Qt::QueuedConnection);
+}
+
+void CHTMLCtrl::BeginSite(int timeoutMs)
+{
+    std::scoped_lock guard(m_mutex);
+    m_bInSite = true;
+    m_eSiteState = SiteRunning;
+    m_bSiteHasDeadline = timeoutMs > 0;
+    if (m_bSiteHasDeadline)
+        m_siteDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+IBrowserControl::Navigation CHTMLCtrl::LastNavigation() const
+{
+    std::scoped_lock guard(m_mutex);
+    return m_navigation;
+}
+
+IBrowserControl::SiteState CHTMLCtrl::GetSiteState() const
+{
+    std::scoped_lock guard(m_mutex);
+    return m_bInSite ? m_eSiteState : SiteRunning;
+}
+
+IBrowserControl::SiteState CHTMLCtrl::EndSite()
+{
+    std::scoped_lock guard(m_mutex);
+    const SiteState state = m_eSiteState;
+    m_bInSite = false;
+    m_eSiteState = SiteRunning;
+    m_bSiteHasDeadline = false;
+    return state;
 }
 
 void CHTMLCtrl::StartNavigation(std::uint64_t generation, const QString& address, bool post, const QByteArray& body)
@@ -163,7 +246,7 @@ void CHTMLCtrl::StartNavigation(std::uint64_t generation, const QString& address
 
     const QUrl url(address);
     if (!url.isValid() || !CHTMLPage::IsAllowedAddress(url)) {
-        Complete(generation, ResultRefused);
+        Complete(generation, ResultRefused, { 0, true, QStringLiteral("address refused: %1").arg(url.scheme()) });
         return;
     }
     // Connected before load(): a failure can be reported from inside it.
@@ -217,10 +300,16 @@ void CHTMLCtrl::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         // An HTTP error status still brought a page, which is the site's answer; anything else
-        // (no connection, no host, a certificate error, an aborted load) brought none.
-        Complete(generation, info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage()
-                                 ? ResultOk
-                                 : ResultLoadFailed);
+        // (no connection, no host, a certificate error, an aborted load: 204, a download) brought
+        // none.
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage()) {
+            Complete(generation, ResultOk, { info.errorCode(), false, QString() });
+        } else {
+            const bool noAnswer = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
+                || info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain
+                || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain;
+            Complete(generation, ResultLoadFailed, { 0, noAnswer, info.errorString() });
+        }
         return;
     }
 }
@@ -250,7 +339,7 @@ void CHTMLCtrl::OnRendererGone()
         answer->done.Set();
 }
 
-void CHTMLCtrl::Complete(std::uint64_t generation, std::int32_t result)
+void CHTMLCtrl::Complete(std::uint64_t generation, std::int32_t result, const Navigation& navigation)
 {
     if (generation == m_nActiveGeneration)
         m_nActiveGeneration = 0;
@@ -258,6 +347,7 @@ void CHTMLCtrl::Complete(std::uint64_t generation, std::int32_t result)
     if (generation != m_nGeneration || m_bResultKnown)
         return;
     m_nResult = result;
+    m_navigation = navigation;
     m_bResultKnown = true;
     if (m_bWaitComplete)
         m_hComplete.Set();
@@ -268,7 +358,7 @@ QString CHTMLCtrl::GetBodyHtml()
     auto answer = std::make_shared<Answer>();
     {
         std::scoped_lock guard(m_mutex);
-        if (m_bShutdown)
+        if (m_bShutdown || HeldResultLocked() != ResultOk)
             return {};
         m_pPendingAnswer = answer;
     }
@@ -279,7 +369,17 @@ QString CHTMLCtrl::GetBodyHtml()
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     } else {
         QMetaObject::invokeMethod(this, [this, answer] { RequestBody(answer); }, Qt::QueuedConnection);
-        answer->done.Wait();
+        int remaining = 0;
+        {
+            std::scoped_lock guard(m_mutex);
+            remaining = RemainingMsLocked();
+        }
+        if ((remaining == 0 || !answer->done.Wait(remaining)) && !answer->done.IsSet() && !answer->done.IsCancelled()) {
+            TimeOut();
+            std::scoped_lock guard(answer->mutex);
+            answer->text.clear();
+            answer->timedOut = true;
+        }
     }
     {
         std::scoped_lock guard(m_mutex);
@@ -287,7 +387,7 @@ QString CHTMLCtrl::GetBodyHtml()
             m_pPendingAnswer.reset();
     }
     std::scoped_lock guard(answer->mutex);
-    return answer->text;
+    return answer->timedOut ? QString() : answer->text;
 }
 
 void CHTMLCtrl::RequestBody(const std::shared_ptr<Answer>& answer)
@@ -310,11 +410,10 @@ void CHTMLCtrl::StopAndRelease()
         std::scoped_lock guard(m_mutex);
         m_nStoppedGeneration = m_nGeneration;
         answer = m_pPendingAnswer;
+        if (m_bInSite && m_eSiteState == SiteRunning)
+            m_eSiteState = SiteStopped;
     }
-    m_nActiveGeneration = 0;
-    m_strVerbatimAddress.clear();
-    if (m_pPage != nullptr)
-        m_pPage->triggerAction(QWebEnginePage::Stop);
+    StopPage();
     {
         std::scoped_lock guard(m_mutex);
         if (!m_bResultKnown) {
@@ -326,6 +425,14 @@ void CHTMLCtrl::StopAndRelease()
     }
     if (answer)
         answer->done.Set();
+}
+
+void CHTMLCtrl::StopPage()
+{
+    m_nActiveGeneration = 0;
+    m_strVerbatimAddress.clear();
+    if (m_pPage != nullptr)
+        m_pPage->triggerAction(QWebEnginePage::Stop);
 }
 
 void CHTMLCtrl::SetInputEnabled(bool enabled)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QFrame>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,17 +31,6 @@ class CHTMLCtrl : public QFrame, public IBrowserControl
     Q_OBJECT
 
 public:
-    // NavigateAndWait's results: 0 when the request produced an answer page (an HTTP error status
-    // whose page arrived counts as an answer), non-zero when it did not.
-    enum Result : std::int32_t {
-        ResultOk = 0,
-        ResultLoadFailed = 1,      // no page: host not found, refused, certificate error, 204, a download...
-        ResultStopped = 2,         // released by StopAndRelease
-        ResultRefused = 3,         // not an http, https or about:blank address
-        ResultRendererGone = 4,    // the page's renderer crashed or was killed
-        ResultShutdown = 5,        // the wait was cut short by Shutdown
-    };
-
     explicit CHTMLCtrl(QWidget* parent = nullptr);
     ~CHTMLCtrl() override;
 
@@ -58,6 +48,11 @@ public:
     void StopAndRelease() override;
     // Any thread; from a worker it is posted to the user-interface thread.
     void SetInputEnabled(bool enabled) override;
+    // Any thread (the worker of a run).
+    void BeginSite(int timeoutMs) override;
+    SiteState EndSite() override;
+    Navigation LastNavigation() const override;
+    SiteState GetSiteState() const override;
 
     // Ends every present and future wait of NavigateAndWait and GetBodyHtml at once (they return
     // ResultShutdown / empty text). The owner calls it before it joins a worker and goes away.
@@ -79,9 +74,17 @@ private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnRendererGone();
     // Ends the navigation of `generation` with `result`; a stale generation changes nothing.
-    void Complete(std::uint64_t generation, std::int32_t result);
+    void Complete(std::uint64_t generation, std::int32_t result, const Navigation& navigation = {});
     void RequestBody(const std::shared_ptr<Answer>& answer);
     void StartVerbatimGet();
+    // Stops the page in progress; user-interface thread.
+    void StopPage();
+    // Under m_mutex: the result a held site gives at once, or ResultOk when it is not held; and
+    // how long a wait may still take (-1: no limit), which marks the site timed out once it is 0.
+    std::int32_t HeldResultLocked() const;
+    int RemainingMsLocked();
+    // A wait of the site ran out of time: the site is held as timed out and its page stopped.
+    void TimeOut();
 
     QWebEngineProfile* m_pProfile = nullptr;
     CHTMLPage* m_pPage = nullptr;
@@ -89,15 +92,20 @@ private:
     QWebEngineView* m_pView = nullptr;
 
     // Shared by the worker and the user-interface thread, under m_mutex.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::uint64_t m_nGeneration = 0;        // the latest navigation asked for
     std::uint64_t m_nStoppedGeneration = 0; // navigations up to this one were stopped
     bool m_bWaitComplete = true;            // the latest navigation has a caller waiting
     std::int32_t m_nResult = ResultOk;      // the latest navigation's result, once known
+    Navigation m_navigation;                // and what it brought
     bool m_bResultKnown = false;
     std::shared_ptr<Answer> m_pPendingAnswer; // the body text a worker is waiting for
     bool m_bShutdown = false;
     CEvent m_hComplete;                     // auto-reset: the latest navigation has ended
+    bool m_bInSite = false;                 // between BeginSite and EndSite
+    SiteState m_eSiteState = SiteRunning;   // a stop or time-out holds the site
+    std::chrono::steady_clock::time_point m_siteDeadline;
+    bool m_bSiteHasDeadline = false;
 
     // User-interface thread only: the navigation whose load signals count, 0 while none does.
     std::uint64_t m_nActiveGeneration = 0;

@@ -100,6 +100,11 @@ CAppSettings::Value TwoSeconds()
     return std::int32_t(2);
 }
 
+CAppSettings::Value NoLimit()
+{
+    return std::int32_t(0);
+}
+
 CAppSettings::Value On()
 {
     return true;
@@ -119,6 +124,7 @@ const CAppSettings::Key kKeys[] = {
     { "logfileName", &CAppSettings::logfileName, DefaultLogFile },
     { "viewHTML", &CAppSettings::viewHTML, On },
     { "manualMode", &CAppSettings::manualMode, Off },
+    { "siteTimeout", &CAppSettings::siteTimeout, NoLimit, 0, 3600 },
 };
 
 void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)

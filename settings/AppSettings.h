@@ -61,6 +61,7 @@ public:
     std::int32_t delay;
     bool viewHTML;
     bool manualMode;
+    std::int32_t siteTimeout; // seconds; 0: no limit
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
 };

@@ -8,5 +8,5 @@ class CGetMethod : public CRequestMethod
 public:
     CGetMethod();
     std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-                        CCategory category) override;
+                        CCategory category, CJudgement* judgement = nullptr) override;
 };

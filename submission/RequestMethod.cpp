@@ -2,6 +2,8 @@
 
 #include "submission/IBrowserControl.h"
 
+#include <QRegularExpression>
+
 #include <mutex>
 
 CRequestMethod::CRequestMethod(const QString& name)
@@ -21,12 +23,65 @@ bool CRequestMethod::IsSameName(const CRequestMethod& other) const
     return m_strName == other.GetName();
 }
 
-std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QString& address,
-                                            const std::optional<QString>& postData, const QString& sought)
+namespace {
+
+// The outcome of a request that brought no page to judge.
+CJudgement Unanswered(std::int32_t navigation, const IBrowserControl::Navigation& info)
 {
-    if (browser.NavigateAndWait(address, IBrowserControl::WaitForPage, postData) != 0)
+    switch (navigation) {
+    case IBrowserControl::ResultStopped:
+    case IBrowserControl::ResultShutdown:
+        return { ESiteOutcome::stopped, 0, QString(), std::nullopt };
+    case IBrowserControl::ResultTimedOut:
+        return { ESiteOutcome::timedOut, 0, QString(), std::nullopt };
+    default:
+        break;
+    }
+    if (info.noAnswer)
+        return { ESiteOutcome::noAnswer, 0, info.errorText, std::nullopt };
+    return { ESiteOutcome::noPage, 0, info.errorText, std::nullopt };
+}
+
+// An empty document: no body, or a body with nothing in it.
+bool IsEmptyDocument(const QString& body)
+{
+    static const QRegularExpression emptyBody(QStringLiteral("^\\s*(<body[^>]*>\\s*</body>)?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return emptyBody.match(body).hasMatch();
+}
+
+} // namespace
+
+std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QString& address,
+                                            const std::optional<QString>& postData, const QString& sought,
+                                            CJudgement* judgement)
+{
+    const std::int32_t navigation = browser.NavigateAndWait(address, IBrowserControl::WaitForPage, postData);
+    if (navigation != 0) {
+        if (judgement)
+            *judgement = Unanswered(navigation, browser.LastNavigation());
         return 1;
-    return browser.GetBodyHtml().contains(sought, Qt::CaseSensitive) ? 0 : 1;
+    }
+    const QString body = browser.GetBodyHtml();
+    const std::int32_t result = body.contains(sought, Qt::CaseSensitive) ? 0 : 1;
+    if (!judgement)
+        return result;
+    const IBrowserControl::Navigation info = browser.LastNavigation();
+    // A stop or time-out that came while the body text was asked for leaves it empty.
+    const IBrowserControl::SiteState state = browser.GetSiteState();
+    if (result == 0)
+        *judgement = { ESiteOutcome::accepted, info.httpStatus, QString(), body };
+    else if (state == IBrowserControl::SiteStopped)
+        *judgement = { ESiteOutcome::stopped, info.httpStatus, QString(), std::nullopt };
+    else if (state == IBrowserControl::SiteTimedOut)
+        *judgement = { ESiteOutcome::timedOut, info.httpStatus, QString(), std::nullopt };
+    else if (info.httpStatus >= 400)
+        *judgement = { ESiteOutcome::httpError, info.httpStatus, QString::number(info.httpStatus), body };
+    else if (IsEmptyDocument(body))
+        *judgement = { ESiteOutcome::noPage, info.httpStatus, QStringLiteral("empty document"), body };
+    else
+        *judgement = { ESiteOutcome::rejected, info.httpStatus, QString(), body };
+    return result;
 }
 
 QString CRequestMethod::BuildVariables(const CServerDescription& server, const CAppSettings& settings,

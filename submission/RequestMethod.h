@@ -3,6 +3,7 @@
 #include "data/Category.h"
 #include "platform/Lockable.h"
 #include "settings/AppSettings.h"
+#include "submission/SiteOutcome.h"
 #include "data/ServerDescription.h"
 
 #include <QString>
@@ -24,16 +25,18 @@ public:
     bool IsSameName(const CRequestMethod& other) const;
 
     // Sends the request through `browser` and returns 0 when the site accepted the PAD (its answer
-    // page holds the sought substring), 1 otherwise, a failed request included.
+    // page holds the sought substring), 1 otherwise, a failed request included. With `judgement`,
+    // also says what the site's answer was.
     virtual std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-                                CCategory category) = 0;
+                                CCategory category, CJudgement* judgement = nullptr) = 0;
 
 protected:
     explicit CRequestMethod(const QString& name);
 
     // Performs the navigation and judges its answer.
     static std::int32_t SubmitAndJudge(IBrowserControl& browser, const QString& address,
-                                       const std::optional<QString>& postData, const QString& sought);
+                                       const std::optional<QString>& postData, const QString& sought,
+                                       CJudgement* judgement);
     // "pad=<url>&cat=<encoded category>&email=<address>", shared by both methods.
     static QString BuildVariables(const CServerDescription& server, const CAppSettings& settings,
                                   const CCategory& category);

@@ -24,6 +24,15 @@ QString SiteOutcomeWord(ESiteOutcome outcome);
 // The outcome of a word as SiteOutcomeWord writes it; nullopt for any other text.
 std::optional<ESiteOutcome> SiteOutcomeFromWord(const QString& word);
 
+// How a request method judged one site: the outcome and what goes with it.
+struct CJudgement {
+    ESiteOutcome outcome = ESiteOutcome::rejected;
+    int httpStatus = 0;
+    QString detail;
+    // The body text that was judged; nullopt when the site brought no page.
+    std::optional<QString> page;
+};
+
 // One finished site of a pass.
 struct CSiteResult {
     std::int32_t position = 0; // 1-based, in database order of the pass

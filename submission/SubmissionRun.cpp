@@ -20,18 +20,19 @@ struct RunSettings {
     std::int32_t categoryIndex;
     std::int32_t delay;
     bool manualMode;
+    std::int32_t siteTimeout;
 };
 
 RunSettings ReadRunSettings(const CAppSettings& settings)
 {
     std::scoped_lock guard(settings.GetLock());
-    return { settings.categoryIndex, settings.delay, settings.manualMode };
+    return { settings.categoryIndex, settings.delay, settings.manualMode, settings.siteTimeout };
 }
 
-int DelayMs(std::int32_t delaySeconds)
+int SecondsToMs(std::int32_t seconds)
 {
     // A negative delay would wait forever; a huge one would overflow.
-    const long long ms = static_cast<long long>(std::max(delaySeconds, 0)) * 1000;
+    const long long ms = static_cast<long long>(std::max(seconds, 0)) * 1000;
     return static_cast<int>(std::min<long long>(ms, INT_MAX));
 }
 
@@ -171,11 +172,16 @@ int CSubmissionRun::OnSubmissionProcess()
     }
     const RunSettings runSettings = ReadRunSettings(m_settings);
     const CCategory category = m_categories.GetAt(runSettings.categoryIndex);
+    int siteTimeoutMs = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        siteTimeoutMs = SecondsToMs(m_siteTimeoutOverride.value_or(runSettings.siteTimeout));
+    }
 
     while (i < total) {
         if (i != 0) {
             // Pause and Stop do not shorten the delay; only the window's shutdown does.
-            m_hShutdown.Wait(DelayMs(runSettings.delay));
+            m_hShutdown.Wait(SecondsToMs(runSettings.delay));
             {
                 std::scoped_lock guard(m_lock);
                 if (!CanContinueLocked() || IsShuttingDown())
@@ -186,6 +192,18 @@ int CSubmissionRun::OnSubmissionProcess()
         }
 
         const CServerDescription server = m_servers.GetAt(i);
+        // From here a Stop or Pause holds for this site, however many requests it still makes; one
+        // that came earlier has cleared the continue flag.
+        if (m_pBrowser)
+            m_pBrowser->BeginSite(siteTimeoutMs);
+        {
+            std::scoped_lock guard(m_lock);
+            if (!CanContinueLocked() || IsShuttingDown()) {
+                if (m_pBrowser)
+                    m_pBrowser->EndSite();
+                break;
+            }
+        }
         m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
         m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
 
@@ -195,6 +213,7 @@ int CSubmissionRun::OnSubmissionProcess()
             m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             if (server.m_pMethod)
                 result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category);
+            m_pBrowser->EndSite();
             m_pBrowser->SetInputEnabled(true);
         }
 
@@ -328,6 +347,12 @@ void CSubmissionRun::Stop()
         rejected = m_nRejected;
     }
     m_view.ShowInformation(SummaryText(total, accepted, rejected));
+}
+
+void CSubmissionRun::SetSiteTimeoutOverride(std::optional<std::int32_t> seconds)
+{
+    std::scoped_lock guard(m_lock);
+    m_siteTimeoutOverride = seconds;
 }
 
 void CSubmissionRun::ReapWorkers()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CAppSettings;
@@ -57,6 +58,10 @@ public:
     std::int32_t GetAccepted() const;
     std::int32_t GetRejected() const;
 
+    // A site time-out in seconds for this process only, in place of the setting (which is then
+    // neither used nor changed); nullopt: the setting's.
+    void SetSiteTimeoutOverride(std::optional<std::int32_t> seconds);
+
     static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected);
 
 private:
@@ -80,6 +85,7 @@ private:
     std::int32_t m_nAccepted = 0;
     std::int32_t m_nRejected = 0;
     bool m_bRefused = false;
+    std::optional<std::int32_t> m_siteTimeoutOverride;
     CSubmissionThread* m_pThread = nullptr; // the active run's worker, owned by m_workers
     std::vector<std::unique_ptr<CSubmissionThread>> m_workers;
     // Never set; cancelled at shutdown, which ends the delay between two sites.

@@ -303,6 +303,56 @@ private slots:
         VerifyCommands(true, false, false);
     }
 
+    // A site that takes longer than the site time-out is stopped and counts as failed; the pass
+    // goes on. A slow site within the limit is judged as usual.
+    void siteTimeOutEndsOnlyThatSite()
+    {
+        HoldSecondSite();
+        Response slow;
+        slow.body = kAccepted.toStdString();
+        slow.delayMs = 300;
+        m_server->SetHandler("/three.php", slow);
+        RunFiles files;
+        files.siteTimeout = 5;
+        Open(files);
+        Click(Ids::IDC_START);
+        QVERIFY(WaitRunEnded());
+        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2),
+                                       "ERROR " + Site(2), "SUBMITTING " + Site(3), "DONE " + Site(3) }));
+        QCOMPARE(Log().mid(3), QStringList({ "Submission process started", "SUBMITTING: " + Site(1),
+                                             "DONE: " + Site(1), "SUBMITTING: " + Site(2), "ERROR: " + Site(2),
+                                             "SUBMITTING: " + Site(3), "DONE: " + Site(3),
+                                             "Submission process finished" }));
+        QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
+        m_server->ReleaseHeld();
+    }
+
+    // A stop that comes before the site's first request holds for the whole site: nothing of it
+    // is sent and the pass ends as for a stop during the request.
+    void stopBeforeTheRequestHolds()
+    {
+        HoldSecondSite();
+        Open();
+        // Stopped from the SUBMITTING row of the second site, before its request can go out.
+        auto* list = Control<QTableWidget>(m_dlg.get(), Ids::IDC_STATUS_LIST);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this, list](const QModelIndex&, int first) {
+            if (list->item(first, 0) == nullptr)
+                QTimer::singleShot(0, this, [this, list, first] {
+                    if (list->item(first, 1) && list->item(first, 1)->text() == Site(2)
+                        && list->item(first, 0)->text() == QLatin1String("SUBMITTING"))
+                        MenuItem(Ids::ID_STOP_SUBMISSION)->trigger();
+                });
+        });
+        Click(Ids::IDC_START);
+        QVERIFY(WaitRunEnded());
+        QCOMPARE(LastOutcome(), int(IRunView::OutcomeStopped));
+        QCOMPARE(Log().mid(Log().size() - 2), QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped" }));
+        QCOMPARE(Rows().size(), 3);
+        QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 1, 0) });
+        m_server->ReleaseHeld();
+    }
+
     void configurationRefusedDuringARun()
     {
         HoldSecondSite();

@@ -54,6 +54,10 @@ public:
     }
     void StopAndRelease() override { m_released.Set(); }
     void SetInputEnabled(bool) override {}
+    void BeginSite(int) override {}
+    SiteState EndSite() override { return SiteRunning; }
+    Navigation LastNavigation() const override { return {}; }
+    SiteState GetSiteState() const override { return SiteRunning; }
 
     void Hold(const QString& urlPrefix)
     {

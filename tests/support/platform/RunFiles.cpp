@@ -10,6 +10,8 @@ void RunFiles::Write(const TempDataDir& dir) const
     settings += "delay=" + QByteArray::number(delay) + "\r\n";
     settings += QByteArray("viewHTML=") + (viewHtml ? "1" : "0") + "\r\n";
     settings += QByteArray("manualMode=") + (manualMode ? "1" : "0") + "\r\n";
+    if (siteTimeout >= 0)
+        settings += "siteTimeout=" + QByteArray::number(siteTimeout) + "\r\n";
     dir.Write(QStringLiteral("settings.ini"), settings);
 
     QByteArray names;

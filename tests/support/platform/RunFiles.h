@@ -15,6 +15,7 @@ struct RunFiles {
     int delay = 1;
     bool manualMode = false;
     bool viewHtml = true;
+    int siteTimeout = -1; // seconds; below 0: not written (the setting's default)
 
     void Write(const TempDataDir& dir) const;
     static QString LogName() { return QStringLiteral("run.log"); }
