@@ -7,6 +7,7 @@
 #include "dialogs/CategoriesDlg.h"
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
+#include "platform/DataDir.h"
 #include "platform/Failure.h"
 #include "platform/TextLimit.h"
 #include "resources/Artwork.h"
@@ -68,6 +69,7 @@ CMainDlg::CMainDlg(QWidget* parent)
                                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
+    , m_record(CDataDir::Get())
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
     , m_run(GetLock(), *this, m_servers, m_categories, m_settings, m_log)
@@ -97,6 +99,7 @@ CMainDlg::CMainDlg(QWidget* parent)
         m_pBrowser = nullptr;
     }
     m_run.SetBrowser(m_pBrowser);
+    m_run.SetPassRecord(&m_record);
     ApplyViewHtml();
 
     InitLayout(CStretchDialog::NoGrip, CStretchDialog::MinSizeIsInitial, Qt::WindowMinMaxButtonsHint);

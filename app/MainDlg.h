@@ -8,6 +8,7 @@
 #include "settings/EventLog.h"
 #include "submission/IRunView.h"
 #include "submission/ISubmissionEvents.h"
+#include "report/RunRecord.h"
 #include "submission/StandardMethods.h"
 #include "data/ServerList.h"
 #include "submission/SubmissionRun.h"
@@ -96,6 +97,7 @@ private:
     CEventLog m_log;
     CServerList m_servers;
     CCategoryList m_categories;
+    CRunRecord m_record;
     QIcon m_hIcon;
     CUiDispatcher m_dispatcher;
     CSubmissionRun m_run;

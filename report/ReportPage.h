@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PassInfo.h"
+#include "submission/PassInfo.h"
 #include "submission/SiteOutcome.h"
 
 #include <QString>

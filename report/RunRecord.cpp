@@ -129,6 +129,11 @@ void CRunRecord::Prune() const
         QDir(folders[i]).removeRecursively();
 }
 
+QString CRunRecord::Begin(const CPassInfo& pass)
+{
+    return Begin(pass.padUrl, pass.category, pass.email, pass.start, pass.totalSites, pass.retry);
+}
+
 QString CRunRecord::Begin(const QString& padUrl, const QString& category, const QString& email, const QDateTime& start,
     int totalSites, bool retry)
 {

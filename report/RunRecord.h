@@ -1,6 +1,7 @@
 #pragma once
 
-#include "report/PassInfo.h"
+#include "submission/IPassRecord.h"
+#include "submission/PassInfo.h"
 #include "report/ReportPage.h"
 
 #include <QFile>
@@ -32,13 +33,13 @@ struct CSiteResult;
 //
 // Calls may come from different threads (the worker adds, the window finishes at close): a lock of
 // the record's own takes them one at a time, across the writing of a page too.
-class CRunRecord {
+class CRunRecord : public IPassRecord {
 public:
     // Passes kept in runs/, the one beginning included.
     static constexpr int kKeptPasses = 50;
 
     explicit CRunRecord(QString dataDir);
-    ~CRunRecord();
+    virtual ~CRunRecord();
     CRunRecord(const CRunRecord&) = delete;
     CRunRecord& operator=(const CRunRecord&) = delete;
 
@@ -50,16 +51,17 @@ public:
         const QDateTime& start, int totalSites, bool retry);
     // A site has ended: its line in report.csv, and its page when it brought one. A site added
     // again (paused and resumed) gets a second line; report.html shows its last result.
-    [[nodiscard]] QString Add(const CSiteResult& result);
+    [[nodiscard]] QString Begin(const CPassInfo& pass) override;
+    [[nodiscard]] QString Add(const CSiteResult& result) override;
     // Writes report.html (again, when it exists), replacing the whole file at once.
-    [[nodiscard]] QString Finish();
+    [[nodiscard]] QString Finish() override;
 
     // Begun, and no failure since.
     bool IsOn() const;
     // The pass folder; empty before Begin, and when Begin could not create it.
     QString Folder() const;
     // report.html once Finish has written it; empty before, and after a failure.
-    QString ReportPath() const;
+    QString ReportPath() const override;
 
 private:
     QString Fail(const QString& what);

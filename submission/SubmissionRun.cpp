@@ -3,8 +3,14 @@
 #include "settings/AppSettings.h"
 #include "settings/EventLog.h"
 #include "submission/IBrowserControl.h"
+#include "submission/IPassRecord.h"
+#include "submission/PassInfo.h"
+#include "submission/SiteOutcome.h"
 #include "submission/RequestMethod.h"
 #include "submission/SubmissionThread.h"
+
+#include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -59,6 +65,70 @@ void CSubmissionRun::SetBrowser(IBrowserControl* browser)
     m_pBrowser = browser;
 }
 
+void CSubmissionRun::SetPassRecord(IPassRecord* record)
+{
+    std::scoped_lock guard(m_lock);
+    m_pRecord = record;
+}
+
+void CSubmissionRun::SetRetry(std::optional<QStringList> scriptUrls)
+{
+    std::scoped_lock guard(m_lock);
+    m_nextRetry = std::move(scriptUrls);
+}
+
+QString CSubmissionRun::GetLastReportPath() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_strLastReport;
+}
+
+std::vector<std::int32_t> CSubmissionRun::PassSites() const
+{
+    std::optional<QSet<QString>> only;
+    {
+        std::scoped_lock guard(m_lock);
+        if (m_retryUrls)
+            only = QSet<QString>(m_retryUrls->begin(), m_retryUrls->end());
+    }
+    std::vector<std::int32_t> sites;
+    const std::int32_t count = m_servers.GetCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!only || only->contains(m_servers.GetAt(i).m_strScriptUrl))
+            sites.push_back(i);
+    }
+    return sites;
+}
+
+void CSubmissionRun::ReportRecordFailure(const QString& failure, bool quietly)
+{
+    if (failure.isEmpty())
+        return;
+    m_log.Write(failure);
+    if (!quietly)
+        m_view.ShowInformation(failure);
+}
+
+void CSubmissionRun::FinishRecord(bool quietly)
+{
+    IPassRecord* record = nullptr;
+    {
+        std::scoped_lock guard(m_lock);
+        if (!m_bRecordOpen || !m_pRecord)
+            return;
+        m_bRecordOpen = false;
+        record = m_pRecord;
+    }
+    const QString failure = record->Finish();
+    const QString path = record->ReportPath();
+    {
+        std::scoped_lock guard(m_lock);
+        if (!path.isEmpty())
+            m_strLastReport = path;
+    }
+    ReportRecordFailure(failure, quietly);
+}
+
 QString CSubmissionRun::SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected)
 {
     return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad.")
@@ -107,8 +177,6 @@ int CSubmissionRun::OnSubmissionStart()
     m_view.EnableCommand(IRunView::CommandStart, false);
     m_view.EnableCommand(IRunView::CommandPause, true);
     m_view.EnableCommand(IRunView::CommandStop, true);
-    m_view.SetCounterText(IRunView::CounterTotal, Number(m_servers.GetCount()));
-
     bool newPass = false;
     {
         std::scoped_lock guard(m_lock);
@@ -118,8 +186,11 @@ int CSubmissionRun::OnSubmissionStart()
             m_nPosition = 0;
             m_nAccepted = 0;
             m_nRejected = 0;
+            m_retryUrls = std::move(m_nextRetry);
+            m_nextRetry.reset();
         }
     }
+    m_view.SetCounterText(IRunView::CounterTotal, Number(static_cast<std::int32_t>(PassSites().size())));
     if (newPass) {
         m_view.SetCounterText(IRunView::CounterSucceeded, QStringLiteral("0"));
         m_view.SetCounterText(IRunView::CounterFailed, QStringLiteral("0"));
@@ -163,15 +234,35 @@ int CSubmissionRun::OnSubmissionProcess()
         return 1;
     }
 
-    std::int32_t total = 0;
+    const std::vector<std::int32_t> sites = PassSites();
+    const std::int32_t total = static_cast<std::int32_t>(sites.size());
     std::int32_t i = 0;
+    IPassRecord* record = nullptr;
+    bool beginRecord = false;
+    bool retry = false;
     {
         std::scoped_lock guard(m_lock);
-        total = m_servers.GetCount();
         i = m_nPosition;
+        record = m_pRecord;
+        beginRecord = record && !m_bRecordOpen;
+        m_bRecordOpen = m_bRecordOpen || record;
+        retry = m_retryUrls.has_value();
     }
     const RunSettings runSettings = ReadRunSettings(m_settings);
     const CCategory category = m_categories.GetAt(runSettings.categoryIndex);
+    if (beginRecord) {
+        CPassInfo pass;
+        {
+            std::scoped_lock guard(m_settings.GetLock());
+            pass.padUrl = m_settings.padURL;
+            pass.email = m_settings.email;
+        }
+        pass.category = category.LockedValues();
+        pass.start = QDateTime::currentDateTime();
+        pass.totalSites = total;
+        pass.retry = retry;
+        ReportRecordFailure(record->Begin(pass));
+    }
     int siteTimeoutMs = 0;
     {
         std::scoped_lock guard(m_lock);
@@ -191,7 +282,9 @@ int CSubmissionRun::OnSubmissionProcess()
                 break;
         }
 
-        const CServerDescription server = m_servers.GetAt(i);
+        if (sites[static_cast<size_t>(i)] >= m_servers.GetCount())
+            break; // the database lost sites while the pass was paused
+        const CServerDescription server = m_servers.GetAt(sites[static_cast<size_t>(i)]);
         // From here a Stop or Pause holds for this site, however many requests it still makes; one
         // that came earlier has cleared the continue flag.
         if (m_pBrowser)
@@ -206,25 +299,59 @@ int CSubmissionRun::OnSubmissionProcess()
         }
         m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
         m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
+        CSiteResult site;
+        site.position = sites[static_cast<size_t>(i)] + 1;
+        site.scriptUrl = server.m_strScriptUrl;
+        site.method = server.m_pMethod ? server.m_pMethod->GetName() : QString();
+        site.started = QDateTime::currentDateTime();
+        QElapsedTimer clock;
+        clock.start();
 
         std::int32_t result = 1;
+        CJudgement judgement;
+        judgement.outcome = ESiteOutcome::noAnswer;
         if (m_pBrowser) {
             m_pBrowser->SetInputEnabled(false);
-            m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
+            const std::int32_t blank = m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"),
+                                                                   IBrowserControl::WaitForPage, std::nullopt);
             if (server.m_pMethod)
-                result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category);
+                result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category, &judgement);
+            // A stop or time-out during the blank page leaves the request unsent.
+            if (blank == IBrowserControl::ResultTimedOut)
+                judgement = { ESiteOutcome::timedOut, 0, QString(), std::nullopt };
             m_pBrowser->EndSite();
             m_pBrowser->SetInputEnabled(true);
         }
+        site.durationMs = clock.elapsed();
+        site.outcome = result == 0 ? ESiteOutcome::accepted : judgement.outcome;
+        if (result != 0 && site.outcome == ESiteOutcome::accepted)
+            site.outcome = ESiteOutcome::rejected;
+        site.httpStatus = judgement.httpStatus;
+        site.detail = judgement.detail;
+        site.page = std::move(judgement.page);
 
         std::int32_t accepted = 0;
         std::int32_t rejected = 0;
+        bool interrupted = false;
         {
             std::scoped_lock guard(m_lock);
             // A pause, a stop or the shutdown came during this site: its result is dropped and
             // the position still names it, so a resumed run submits it again.
-            if (!CanContinueLocked())
-                break;
+            interrupted = !CanContinueLocked();
+        }
+        if (interrupted) {
+            site.outcome = ESiteOutcome::stopped;
+            site.httpStatus = 0;
+            site.detail.clear();
+            site.page.reset();
+            if (record)
+                ReportRecordFailure(record->Add(site), IsShuttingDown());
+            break;
+        }
+        if (record)
+            ReportRecordFailure(record->Add(site));
+        {
+            std::scoped_lock guard(m_lock);
             ++i;
             m_nPosition = i;
             if (result == 0)
@@ -275,10 +402,12 @@ int CSubmissionRun::OnSubmissionFinish()
             m_pThread->RequestStop();
         m_pThread = nullptr;
         paused = m_nPosition >= 0;
-        total = m_servers.GetCount();
+        total = static_cast<std::int32_t>(PassSites().size());
         accepted = m_nAccepted;
         rejected = m_nRejected;
     }
+    if (!paused)
+        FinishRecord(false);
     m_view.EnableCommand(IRunView::CommandStop, paused);
     m_view.EnableCommand(IRunView::CommandStart, true);
     m_view.EnableCommand(IRunView::CommandPause, false);
@@ -327,7 +456,7 @@ void CSubmissionRun::Stop()
         std::scoped_lock guard(m_lock);
         active = IsActiveLocked();
         m_nPosition = -1;
-        total = m_servers.GetCount();
+        total = static_cast<std::int32_t>(PassSites().size());
         if (active)
             m_pThread->RequestStop();
     }
@@ -339,6 +468,7 @@ void CSubmissionRun::Stop()
         return;
     }
     m_log.Write(QStringLiteral("Submission process stopped"));
+    FinishRecord(false);
     std::int32_t accepted = 0;
     std::int32_t rejected = 0;
     {
@@ -389,6 +519,10 @@ void CSubmissionRun::Shutdown()
     for (auto& worker : workers)
         worker->Terminate();
     workers.clear();
-    std::scoped_lock guard(m_lock);
-    m_pThread = nullptr;
+    {
+        std::scoped_lock guard(m_lock);
+        m_pThread = nullptr;
+    }
+    // The program closes during a pass: its page is written with what was done.
+    FinishRecord(true);
 }

@@ -6,6 +6,7 @@
 #include "data/ServerList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@ class CAppSettings;
 class CEventLog;
 class CSubmissionThread;
 class IBrowserControl;
+class IPassRecord;
 class ISubmissionEvents;
 
 // The run state of the main window and the steps of a run: the three worker callbacks and the
@@ -36,6 +38,13 @@ public:
 
     // The browser comes later than the run state: the window creates it while it initialises.
     void SetBrowser(IBrowserControl* browser);
+    // Where each pass is recorded (none: not recorded). Set before the first run.
+    void SetPassRecord(IPassRecord* record);
+    // The next new pass goes only to the sites of these script URLs, in database order (a retry of
+    // the sites that failed); nullopt: to every site. Set before Start.
+    void SetRetry(std::optional<QStringList> scriptUrls);
+    // The page of the last pass that was finished or stopped; empty when none was written.
+    QString GetLastReportPath() const;
 
     // Worker side (ISubmissionEvents of the window forwards here).
     int OnSubmissionStart();
@@ -72,6 +81,12 @@ private:
     void ReapWorkers();
     // The first pre-check that refuses the run, with its box text and log line; false when none.
     bool FindRefusal(QString* boxText, QString* logLine) const;
+    // The database positions the present pass goes to, in order.
+    std::vector<std::int32_t> PassSites() const;
+    // Shows and logs a failure of the pass record (it reports only its first one).
+    void ReportRecordFailure(const QString& failure, bool quietly = false);
+    // The record of the present pass is complete: report.html is written.
+    void FinishRecord(bool quietly);
 
     std::recursive_mutex& m_lock;
     IRunView& m_view;
@@ -86,6 +101,11 @@ private:
     std::int32_t m_nRejected = 0;
     bool m_bRefused = false;
     std::optional<std::int32_t> m_siteTimeoutOverride;
+    IPassRecord* m_pRecord = nullptr;
+    std::optional<QStringList> m_retryUrls;   // of the present pass, or the next one
+    std::optional<QStringList> m_nextRetry;   // set by SetRetry for the next new pass
+    bool m_bRecordOpen = false;               // a pass record has begun and is not finished
+    QString m_strLastReport;
     CSubmissionThread* m_pThread = nullptr; // the active run's worker, owned by m_workers
     std::vector<std::unique_ptr<CSubmissionThread>> m_workers;
     // Never set; cancelled at shutdown, which ends the delay between two sites.
