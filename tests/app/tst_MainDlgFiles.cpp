@@ -135,6 +135,7 @@ private slots:
             error = "Access to " + m_dir->FilePath(kCategories) + " was denied.";
         }
         const QByteArray servers = m_dir->Read(kServers);
+        const QByteArray categories = m_dir->Read(kCategories);
         const bool serversLoaded = broken != kServers;
         const QString notRead = QStringLiteral("It was not read: loading stopped at an earlier error.");
         auto notLoadedBox = [](const QString& name, const QString& why) {
@@ -177,7 +178,8 @@ private slots:
             << "";
         QCOMPARE(Log(), log);
         QCOMPARE(m_dir->Read(kServers), servers);
-        QVERIFY(QFileInfo(m_dir->FilePath(kCategories)).isDir());
+        QCOMPARE(QFileInfo(m_dir->FilePath(kCategories)).isDir(), broken == kCategories);
+        QCOMPARE(m_dir->Read(kCategories), categories);
     }
 };
 
