@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -265,11 +266,34 @@ void CMainDlg::LoadDatabases()
 
 void CMainDlg::SaveDatabases()
 {
+    // A file changed by someone else since it was loaded keeps that change; the box and the log
+    // say where the window's version went, and the other files are saved all the same.
+    const auto reportConflict = [this](const CSaveConflict& conflict) {
+        m_log.Write(QStringLiteral("Error: ") + conflict.GetMessage());
+        CMessageBox::Error(this, conflict.GetMessage());
+    };
+    const auto saveDatabase = [&](const char* fileName, const QString& what, const auto& save) {
+        const QString name = QString::fromLatin1(fileName);
+        if (!m_files.IsLoaded(name)) {
+            m_log.Write(what + QStringLiteral(" not saved: it could not be loaded at start"));
+            return;
+        }
+        try {
+            save(name);
+            m_log.Write(what + QStringLiteral(" saved"));
+        } catch (const CSaveConflict& conflict) {
+            reportConflict(conflict);
+        }
+    };
     try {
-        m_files.SaveServers(QString::fromLatin1(kServersFileName), m_servers);
-        m_log.Write(QStringLiteral("Servers description database saved"));
-        m_files.SaveCategories(QString::fromLatin1(kCategoriesFileName), m_categories);
-        m_log.Write(QStringLiteral("Categories database saved"));
+        saveDatabase(kServersFileName, QStringLiteral("Servers description database"),
+            [this](const QString& name) { m_files.SaveServers(name, m_servers); });
+        saveDatabase(kCategoriesFileName, QStringLiteral("Categories database"),
+            [this](const QString& name) { m_files.SaveCategories(name, m_categories); });
+        // Saved here as well as when they go, so that a conflict is told while the log is open.
+        m_settings.Save();
+        if (const std::optional<CSaveConflict> conflict = m_settings.TakeConflict())
+            reportConflict(*conflict);
         m_methods.DeleteAll();
         m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
     } catch (const CFailure& failure) {
@@ -342,15 +366,22 @@ void CMainDlg::OnCommand(int id)
         OnClose();
         break;
     // The configuration dialogs are modal and have no parent window; their results are not used.
+    // A database that could not be loaded is not saved either: its list opens read-only.
     case Ids::ID_SERVERS:
         if (ConfigurationAllowed()) {
             CServersDlg dlg(m_servers, m_methods.Set());
+            const QString name = QString::fromLatin1(kServersFileName);
+            if (!m_files.IsLoaded(name))
+                dlg.SetNotLoaded(name, m_files.LoadError(name));
             dlg.exec();
         }
         break;
     case Ids::ID_CATEGORIES:
         if (ConfigurationAllowed()) {
             CCategoriesDlg dlg(m_categories);
+            const QString name = QString::fromLatin1(kCategoriesFileName);
+            if (!m_files.IsLoaded(name))
+                dlg.SetNotLoaded(name, m_files.LoadError(name));
             dlg.exec();
         }
         break;

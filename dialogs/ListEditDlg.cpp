@@ -32,9 +32,9 @@ CListEditDlg::CListEditDlg(const QString& title, int listId, QWidget* parent)
     m_pAdd = button(Ids::IDC_ADD, QStringLiteral("Add"), Ids::IDB_ADD, 7);
     m_pModify = button(Ids::IDC_MODIFY, QStringLiteral("Modify"), Ids::IDB_MODIFY, 66);
     m_pDelete = button(Ids::IDC_DELETE, QStringLiteral("Delete"), Ids::IDB_DELETE, 125);
-    connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
-    connect(m_pModify, &QPushButton::clicked, this, [this] { OnModify(); });
-    connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(m_pAdd, &QPushButton::clicked, this, [this] { RunCommand(&CListEditDlg::OnAdd); });
+    connect(m_pModify, &QPushButton::clicked, this, [this] { RunCommand(&CListEditDlg::OnModify); });
+    connect(m_pDelete, &QPushButton::clicked, this, [this] { RunCommand(&CListEditDlg::OnDelete); });
 
     m_pList = DialogUnits::PlaceControl(new QTableWidget(this), listId, 7, 30, 299, 167);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -59,9 +59,29 @@ CListEditDlg::CListEditDlg(const QString& title, int listId, QWidget* parent)
     for (const auto& [key, command] : keys) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, [this, command = command] { (this->*command)(); });
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { RunCommand(command); });
     }
     UpdateButtons();
+}
+
+void CListEditDlg::SetNotLoaded(const QString& fileName, const QString& loadError)
+{
+    m_strNotLoaded = fileName + QStringLiteral(" could not be loaded at start:\n") + loadError
+        + QStringLiteral("\n\nThe list is shown read-only, since changes to it would not be saved.");
+    UpdateButtons();
+}
+
+int CListEditDlg::exec()
+{
+    if (IsReadOnly())
+        CMessageBox::Error(parentWidget(), m_strNotLoaded);
+    return QDialog::exec();
+}
+
+void CListEditDlg::RunCommand(void (CListEditDlg::*command)())
+{
+    if (!IsReadOnly())
+        (this->*command)();
 }
 
 void CListEditDlg::SetColumns(const QStringList& headings, const QList<int>& widths)
@@ -144,7 +164,8 @@ void CListEditDlg::closeEvent(QCloseEvent* event)
 
 void CListEditDlg::UpdateButtons()
 {
-    const bool selected = SelectedRow() >= 0;
+    const bool selected = SelectedRow() >= 0 && !IsReadOnly();
+    m_pAdd->setEnabled(!IsReadOnly());
     m_pModify->setEnabled(selected);
     m_pDelete->setEnabled(selected);
 }

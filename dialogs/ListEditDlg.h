@@ -20,6 +20,14 @@ public:
 
     QTableWidget* List() const { return m_pList; }
 
+    // For a database whose file `fileName` could not be loaded (`loadError` says why): its changes
+    // would never be saved, so the list opens read-only (Add, Modify and Delete disabled, their keys
+    // doing nothing), and exec first says so in an error box.
+    void SetNotLoaded(const QString& fileName, const QString& loadError);
+    bool IsReadOnly() const { return !m_strNotLoaded.isEmpty(); }
+
+    int exec() override;
+
 protected:
     CListEditDlg(const QString& title, int listId, QWidget* parent);
 
@@ -47,9 +55,12 @@ protected:
 
 private:
     void UpdateButtons();
+    // Runs a command of the buttons or keys, unless the list is read-only.
+    void RunCommand(void (CListEditDlg::*command)());
 
     CPictureButton* m_pAdd;
     CPictureButton* m_pModify;
     CPictureButton* m_pDelete;
     QTableWidget* m_pList;
+    QString m_strNotLoaded; // the box's text; empty unless read-only
 };

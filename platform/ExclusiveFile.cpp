@@ -44,10 +44,13 @@ int CExclusiveFile::TryOpen(const QString& path, Mode mode) noexcept
 {
     Close();
     const QByteArray native = QFile::encodeName(path);
-    const int flags = (mode == ReadCreate ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC;
+    const int flags = (mode == WriteCreate ? O_WRONLY : O_RDWR) | (mode == ReadExisting ? 0 : O_CREAT) | O_CLOEXEC;
     int fd = ::open(native.constData(), flags, 0666);
-    if (fd < 0 && mode == ReadCreate && (errno == EACCES || errno == EROFS))
+    bool writable = true;
+    if (fd < 0 && mode != WriteCreate && (errno == EACCES || errno == EROFS)) {
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // a read-only file can still be read
+        writable = false;
+    }
     if (fd < 0)
         return errno;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -56,6 +59,7 @@ int CExclusiveFile::TryOpen(const QString& path, Mode mode) noexcept
         return error;
     }
     m_fd = fd;
+    m_bWritable = writable;
     m_strPath = path;
     return 0;
 }
@@ -121,11 +125,20 @@ void CExclusiveFile::ReplaceContents(const QString& path, const QByteArray& byte
     // Holding the target tells us whether someone else has it, and keeps others out meanwhile.
     CExclusiveFile target;
     target.Open(path, WriteCreate);
+    target.Replace(bytes);
+}
 
-    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+void CExclusiveFile::Replace(const QByteArray& bytes)
+{
+    if (m_fd < 0)
+        Throw(EBADF, m_strPath);
+    // Writing beside a file one may not write would replace it all the same: refuse as open would.
+    if (!m_bWritable)
+        Throw(EACCES, m_strPath);
+    QByteArray temp = QFile::encodeName(m_strPath) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        Throw(errno, path);
+        Throw(errno, m_strPath);
     int error = 0;
     bool ok = WriteFully(fd, bytes.constData(), bytes.size(), error);
     if (ok && ::fsync(fd) != 0) {
@@ -133,18 +146,18 @@ void CExclusiveFile::ReplaceContents(const QString& path, const QByteArray& byte
         ok = false;
     }
     struct stat info {};
-    if (ok && ::fstat(target.m_fd, &info) == 0)
+    if (ok && ::fstat(m_fd, &info) == 0)
         ::fchmod(fd, info.st_mode & 07777);
     if (::close(fd) != 0 && ok) {
         error = errno;
         ok = false;
     }
-    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (ok && ::rename(temp.constData(), QFile::encodeName(m_strPath).constData()) != 0) {
         error = errno;
         ok = false;
     }
     if (!ok) {
         ::unlink(temp.constData());
-        Throw(error, path);
+        Throw(error, m_strPath);
     }
 }

@@ -9,8 +9,9 @@ class CExclusiveFile
 {
 public:
     enum Mode {
-        ReadCreate,   // read; an absent file is created empty; an existing one is never emptied
-        WriteCreate,  // write; created when absent; NOT emptied (see Truncate)
+        ReadCreate, // read; an absent file is created empty; an existing one is never emptied
+        WriteCreate, // write; created when absent; NOT emptied (see Truncate)
+        ReadExisting, // read (and Replace); an absent file fails with fileNotFound and is not created
     };
 
     CExclusiveFile() = default;
@@ -36,8 +37,13 @@ public:
     // then takes the file's place. The file is held exclusively meanwhile (a holder elsewhere
     // gives a sharing violation). Throws CFileException.
     static void ReplaceContents(const QString& path, const QByteArray& bytes);
+    // The same for the file this object holds, so that what was read from it and the replacement
+    // happen under one hold. A file that could only be opened for reading is access denied. The
+    // object still holds the replaced file afterwards; Close releases it.
+    void Replace(const QByteArray& bytes);
 
 private:
     int m_fd = -1;
+    bool m_bWritable = false;
     QString m_strPath;
 };

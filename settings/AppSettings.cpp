@@ -3,6 +3,7 @@
 #include "platform/DataDir.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/Failure.h"
+#include "platform/SaveGuard.h"
 #include "platform/TextLimit.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,12 +43,12 @@ void Prepare(Ini& ini)
     ini.SetSpaces(false);
 }
 
-// Reads the file if there is one and returns its bytes; an unreadable file counts as empty.
-QByteArray LoadFile(Ini& ini, const QString& path)
+// Reads the file if there is one and returns its bytes; an unreadable file counts as none.
+CSaveGuard::Contents LoadFile(Ini& ini, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     const QByteArray bytes = file.readAll();
     ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size()));
     return bytes;
@@ -168,8 +170,18 @@ void Assign(const CAppSettings::Field& field, const CAppSettings::Value& value, 
 
 } // namespace
 
+struct CAppSettings::FileState {
+    std::mutex mutex;
+    CSaveGuard guard;
+    // Set by a conflict: until the next load only the copy beside the file is written.
+    bool diverged = false;
+    QByteArray copy; // what the copy holds
+    std::optional<CSaveConflict> unreported;
+};
+
 CAppSettings::CAppSettings(const QString& fileName)
     : m_strFileName(fileName)
+    , m_pFileState(std::make_shared<FileState>())
 {
     for (const Key& key : kKeys)
         Assign(key.field, key.defaultValue(), *this);
@@ -187,6 +199,14 @@ CAppSettings& CAppSettings::operator=(const CAppSettings& other)
     // No temporary CAppSettings here: its destruction would save the file, and an assignment must
     // leave the values in memory only.
     CopyLocked(*this, other);
+    // The values now come from the file that `other` loaded: so does what it held.
+    std::shared_ptr<FileState> state;
+    {
+        std::scoped_lock guard(other.GetLock());
+        state = other.m_pFileState;
+    }
+    std::scoped_lock guard(GetLock());
+    m_pFileState = std::move(state);
     return *this;
 }
 
@@ -242,9 +262,12 @@ bool CAppSettings::Load()
     std::scoped_lock guard(GetLock());
     Ini ini;
     Prepare(ini);
-    LoadFile(ini, CDataDir::FilePath(m_strFileName));
+    CSaveGuard::Contents contents = LoadFile(ini, CDataDir::FilePath(m_strFileName));
     for (const Key& key : kKeys)
         Read(ini, key, *this);
+    std::scoped_lock stateGuard(m_pFileState->mutex);
+    m_pFileState->guard.SetLoaded(std::move(contents));
+    m_pFileState->diverged = false;
     return true;
 }
 
@@ -252,26 +275,45 @@ bool CAppSettings::Save()
 {
     std::scoped_lock guard(GetLock());
     std::scoped_lock saving(SaveMutex());
+    FileState& state = *m_pFileState;
+    std::scoped_lock stateGuard(state.mutex);
+    QByteArray bytes;
     try {
         const QString path = CDataDir::FilePath(m_strFileName);
         // Start from what the file holds now, so other sections and keys and the key order stay.
         Ini ini;
         Prepare(ini);
-        const QByteArray current = LoadFile(ini, path);
+        LoadFile(ini, path);
         for (const Key& key : kKeys)
             Write(ini, key, *this);
         std::string text;
         if (ini.Save(text) < 0)
             return true;
-        const QByteArray bytes = QByteArray::fromStdString(text);
+        bytes = QByteArray::fromStdString(text);
+        if (state.diverged) {
+            if (bytes != state.copy) {
+                CExclusiveFile::ReplaceContents(CSaveConflict::CopyPathOf(path), bytes);
+                state.copy = bytes;
+            }
+            return true;
+        }
         // Every copy saves when it goes, and a run makes one per site: a file that already holds
         // these very bytes is left alone rather than rewritten and flushed to disk each time.
-        if (bytes == current)
-            return true;
-        CExclusiveFile::ReplaceContents(path, bytes);
+        state.guard.Save(path, bytes);
+    } catch (const CSaveConflict& conflict) {
+        state.diverged = true;
+        state.copy = bytes;
+        state.unreported = conflict;
     } catch (const CFailure&) {
         // A settings file that cannot be written is not reported.
     } catch (const std::bad_alloc&) {
     }
     return true;
+}
+
+std::optional<CSaveConflict> CAppSettings::TakeConflict()
+{
+    std::scoped_lock guard(GetLock());
+    std::scoped_lock stateGuard(m_pFileState->mutex);
+    return std::exchange(m_pFileState->unreported, std::nullopt);
 }

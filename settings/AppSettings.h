@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/Lockable.h"
+#include "platform/SaveConflict.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -12,6 +15,16 @@
 // The user's settings, kept in settings.ini (section "Settings") in the data folder.
 // Construction loads them; destruction saves them, so every copy writes the file when it goes.
 // I/O failures are ignored: a missing file gives the defaults, a failed save goes unnoticed.
+//
+// A save never writes over a change someone else made to the file since it was loaded (another
+// copy of the program, a hand edit; see CSaveGuard). A run makes a copy per site and each copy
+// saves, so the copies of one loaded object share what the file held for them (copying and
+// assignment share it, Load starts it afresh): one copy's save is not taken by the next for
+// someone else's change. When a save finds the file changed by someone else, the file is kept as
+// it is and the program's version goes to settings.ini.unsaved beside it. From then on until the
+// next start (Load), every save of these copies writes that copy only, silently, so it always holds
+// the latest settings, and settings.ini is not touched again. The conflict is reported once:
+// TakeConflict hands it to the first caller, however many copies met it.
 // The settings file in the data folder.
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
@@ -25,6 +38,9 @@ public:
 
     bool Load();
     bool Save();
+    // The conflict a save of this object or of a copy of it met, once: later calls (from any copy)
+    // return nothing. The caller tells the user; this layer shows nothing.
+    std::optional<CSaveConflict> TakeConflict();
 
     // One row of the settings table: the key in settings.ini, the field it fills, its default and,
     // for a number, the range a stored value is brought into. Defaults, load, save and copy all
@@ -64,4 +80,9 @@ public:
     std::int32_t siteTimeout; // seconds; 0: no limit
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
+
+private:
+    // What the copies of one loaded object share about their file.
+    struct FileState;
+    std::shared_ptr<FileState> m_pFileState;
 };

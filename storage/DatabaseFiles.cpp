@@ -51,27 +51,51 @@ bool CDatabaseFiles::IsLoaded(const QString& name) const
     return m_loaded.contains(name);
 }
 
+QString CDatabaseFiles::LoadError(const QString& name) const
+{
+    std::scoped_lock guard(GetLock());
+    if (m_loaded.contains(name))
+        return {};
+    return m_loadErrors.value(name, QStringLiteral("It was not read: loading stopped at an earlier error."));
+}
+
+template <typename Load> void CDatabaseFiles::Loading(const QString& name, Load load)
+{
+    m_loaded.remove(name);
+    m_loadErrors.remove(name);
+    try {
+        CSaveGuard file;
+        file.SetLoaded(load());
+        m_loaded.insert(name, file);
+    } catch (const CFailure& failure) {
+        m_loadErrors.insert(name, failure.GetMessage());
+        throw;
+    }
+}
+
 void CDatabaseFiles::LoadServers(const QString& name, CRequestMethodSet methods, CServerList& servers)
 {
     std::scoped_lock guard(GetLock());
-    m_loaded.remove(name);
-    const QString path = CDataDir::FilePath(name);
-    if (!QFileInfo::exists(path)) {
-        for (const QString& entry : CBuiltInServers::GetEntries())
-            servers.Add(ParseServerEntry(entry, methods));
-        m_loaded.insert(name);
-        return;
-    }
-    const std::vector<CServerDescription> descriptions = ParseServerEntries(ReadExclusively(path), methods, path);
-    for (const CServerDescription& description : descriptions)
-        servers.Add(description);
-    m_loaded.insert(name);
+    Loading(name, [&] {
+        const QString path = CDataDir::FilePath(name);
+        if (!QFileInfo::exists(path)) {
+            for (const QString& entry : CBuiltInServers::GetEntries())
+                servers.Add(ParseServerEntry(entry, methods));
+            return CSaveGuard::Contents();
+        }
+        const QByteArray bytes = ReadExclusively(path);
+        const std::vector<CServerDescription> descriptions = ParseServerEntries(bytes, methods, path);
+        for (const CServerDescription& description : descriptions)
+            servers.Add(description);
+        return CSaveGuard::Contents(bytes);
+    });
 }
 
 void CDatabaseFiles::SaveServers(const QString& name, const CServerList& servers)
 {
     std::scoped_lock guard(GetLock());
-    if (!m_loaded.contains(name))
+    const auto file = m_loaded.find(name);
+    if (file == m_loaded.end())
         return;
     const QString path = CDataDir::FilePath(name);
     // Holding the list's lock keeps the check and the written lines one consistent picture.
@@ -91,23 +115,25 @@ void CDatabaseFiles::SaveServers(const QString& name, const CServerList& servers
         bytes += FormatServerEntry(description).toUtf8();
         bytes += kLineEnd;
     }
-    CExclusiveFile::ReplaceContents(path, bytes);
+    file->Save(path, bytes);
 }
 
 void CDatabaseFiles::LoadCategories(const QString& name, CCategoryList& categories)
 {
     std::scoped_lock guard(GetLock());
-    m_loaded.remove(name);
-    const QString path = CDataDir::FilePath(name);
-    for (const QByteArray& line : SplitTextLines(ReadExclusively(path)))
-        categories.Add(CCategory(QString::fromLatin1(line).trimmed()));
-    m_loaded.insert(name);
+    Loading(name, [&] {
+        const QByteArray bytes = ReadExclusively(CDataDir::FilePath(name));
+        for (const QByteArray& line : SplitTextLines(bytes))
+            categories.Add(CCategory(QString::fromLatin1(line).trimmed()));
+        return CSaveGuard::Contents(bytes);
+    });
 }
 
 void CDatabaseFiles::SaveCategories(const QString& name, const CCategoryList& categories)
 {
     std::scoped_lock guard(GetLock());
-    if (!m_loaded.contains(name))
+    const auto file = m_loaded.find(name);
+    if (file == m_loaded.end())
         return;
     const QString path = CDataDir::FilePath(name);
     QByteArray bytes;
@@ -125,5 +151,5 @@ void CDatabaseFiles::SaveCategories(const QString& name, const CCategoryList& ca
             bytes += kLineEnd;
         }
     }
-    CExclusiveFile::ReplaceContents(path, bytes);
+    file->Save(path, bytes);
 }

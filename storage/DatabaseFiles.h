@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/CategoryList.h"
-#include "platform/Lockable.h"
-#include "submission/RequestMethodSet.h"
 #include "data/ServerList.h"
+#include "platform/Lockable.h"
+#include "platform/SaveConflict.h"
+#include "platform/SaveGuard.h"
+#include "submission/RequestMethodSet.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 // Loads the two databases at start-up and saves them at shutdown. `name` is a file name of the data
@@ -20,7 +22,13 @@
 // a load failed, or never ran (the start-up block stopped at an earlier failure, or a file check
 // refused), the database in memory may hold less than the file, so its save does nothing and the
 // file keeps what it had. A save replaces the whole file at once: when it fails, the previous file
-// is left intact.
+// is left intact. A save that would write the bytes the file holds writes nothing.
+//
+// Each load remembers what the file held (CSaveGuard). When, at a save, the file holds something
+// else (another copy of the program, `quellix --update-servers`, a hand edit) and not the bytes
+// the save would write, the file is left as it is, the program's version goes to
+// "<name>.unsaved" beside it and the save throws CSaveConflict, which says so. After a save that
+// went ahead, its bytes are what later saves compare against.
 // The two database files in the data folder.
 inline constexpr char kServersFileName[] = "servers.dat";
 inline constexpr char kCategoriesFileName[] = "categories.dat";
@@ -48,7 +56,14 @@ public:
 
     // Whether the last load of `name` succeeded, so that its save will write.
     bool IsLoaded(const QString& name) const;
+    // Why `name` is not loaded: the description of its last failed load, or, when no load of it
+    // ran, a sentence saying so. Empty once it is loaded.
+    QString LoadError(const QString& name) const;
 
 private:
-    QSet<QString> m_loaded;
+    // Runs the load of `name`, remembering its failure for LoadError.
+    template <typename Load> void Loading(const QString& name, Load load);
+
+    QHash<QString, CSaveGuard> m_loaded;
+    QHash<QString, QString> m_loadErrors;
 };

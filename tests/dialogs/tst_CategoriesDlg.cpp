@@ -67,6 +67,7 @@ private slots:
     void emptyNameRefused();
     void deleteSelectsNeighbour();
     void escapeIgnoredCloseKeeps();
+    void notLoadedOpensReadOnly();
 
 private:
     void Open(CCategoriesDlg& dialog);
@@ -278,6 +279,58 @@ void tst_CategoriesDlg::escapeIgnoredCloseKeeps()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(Names(categories), QStringList { QStringLiteral("Business") });
+}
+
+void tst_CategoriesDlg::notLoadedOpensReadOnly()
+{
+    // Every box is answered (No to "Are you sure?"), so a command that slipped through shows up
+    // in the record instead of waiting on the screen.
+    CMessageBox::SetHandler([](QWidget*, const CMessageBox::Box& box) {
+        return box.buttons == CMessageBox::YesNo ? CMessageBox::AnswerNo : CMessageBox::AnswerOk;
+    });
+    CCategoryList categories;
+    categories.Add(CCategory(QStringLiteral("Games")));
+    CCategoriesDlg dialog(categories);
+    dialog.SetNotLoaded(QStringLiteral("categories.dat"), QStringLiteral("Access to /data/categories.dat was denied."));
+    QVERIFY(dialog.IsReadOnly());
+
+    QList<bool> enabled;
+    QStringList rows;
+    bool editorOpened = false;
+    ModalDriver driver([&](QWidget* shown) {
+        auto* list = Control<QTableWidget>(shown, Ids::IDC_CATEGORIES_LIST);
+        rows = Rows(list);
+        for (int id : { Ids::IDC_ADD, Ids::IDC_MODIFY, Ids::IDC_DELETE })
+            enabled << Control<QPushButton>(shown, id)->isEnabled();
+        {
+            // An editor that opens after all is noted and dismissed, so the test goes on.
+            ModalDriver editor(
+                [&](QWidget* opened) {
+                    editorOpened = true;
+                    qobject_cast<QDialog*>(opened)->done(QDialog::Rejected);
+                },
+                500);
+            for (Qt::Key key : { Qt::Key_Insert, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Delete })
+                QTest::keyClick(list, key);
+            QTest::qWait(100);
+        }
+        shown->close();
+    });
+    dialog.exec();
+    CMessageBox::SetHandler({});
+
+    QVERIFY(driver.Opened());
+    const QList<CMessageBox::Box> shown = CMessageBox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().caption, QStringLiteral("Error"));
+    QCOMPARE(shown.first().text,
+        QStringLiteral("categories.dat could not be loaded at start:\n"
+                       "Access to /data/categories.dat was denied.\n\n"
+                       "The list is shown read-only, since changes to it would not be saved."));
+    QCOMPARE(rows, QStringList { QStringLiteral("Games") });
+    QCOMPARE(enabled, QList<bool>({ false, false, false }));
+    QVERIFY(!editorOpened);
+    QCOMPARE(Names(categories), QStringList { QStringLiteral("Games") });
 }
 
 QTEST_MAIN(tst_CategoriesDlg)

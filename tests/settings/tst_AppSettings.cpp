@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString Field(const CAppSettings& settings, const QString& name)
@@ -32,6 +34,12 @@ QByteArray SettingsLines(const CAppSettings& s)
         + "\ncategoryIndex=" + QByteArray::number(s.categoryIndex) + "\ndelay=" + QByteArray::number(s.delay)
         + "\nlogfileName=" + s.logfileName.toUtf8() + "\nviewHTML=" + (s.viewHTML ? "1" : "0")
         + "\nmanualMode=" + (s.manualMode ? "1" : "0") + "\n";
+}
+
+ino_t Inode(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -145,6 +153,84 @@ private slots:
 
         main.Save();
         QCOMPARE(dir.Read("settings.ini"), "[Settings]\n" + SettingsLines(main));
+    }
+
+    // Each site of a run saves its own copy: the copies follow one another's writes, and bytes the
+    // file holds already are not written again.
+    void copiesFollowEachOthersSaves()
+    {
+        TempDataDir dir;
+        const QString path = dir.FilePath("settings.ini");
+        CAppSettings main("settings.ini");
+        for (int delay : { 6, 7 }) {
+            CAppSettings copy(main);
+            copy.delay = delay;
+        }
+        main.delay = 8;
+        main.Save();
+        QCOMPARE(dir.Read("settings.ini"), "[Settings]\n" + SettingsLines(main));
+        const ino_t saved = Inode(path);
+        {
+            CAppSettings copy(main);
+        }
+        main.Save();
+        QCOMPARE(Inode(path), saved);
+        QVERIFY(!main.TakeConflict());
+        QCOMPARE(QDir(dir.Path()).entryList(QDir::Files), QStringList { "settings.ini" });
+    }
+
+    // Someone else changed settings.ini after the load: it keeps their change, byte for byte; the
+    // program's version goes beside it, is kept up to date silently, and the conflict is reported
+    // once for all copies. A null `before` stands for no file at the load.
+    void fileChangedByOthersIsKeptAndReportedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("hand edit") << QByteArray("[Settings]\ndelay=5\n") << false;
+        QTest::newRow("created meanwhile") << QByteArray() << false;
+        QTest::newRow("deleted") << QByteArray("[Settings]\ndelay=5\n") << true;
+    }
+    void fileChangedByOthersIsKeptAndReportedOnce()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, deleted);
+        TempDataDir dir;
+        // Every key in table order, as a save writes them: their file, and this program's version.
+        auto file = [&](int delay) {
+            return "[Settings]\npadURL=http://www.quellix.example/pad.xml\nemail=author@quellix.example\n"
+                   "categoryIndex=-1\ndelay="
+                + QByteArray::number(delay) + "\nlogfileName=" + dir.FilePath("padlog.log").toUtf8()
+                + "\nviewHTML=1\nmanualMode=0\n";
+        };
+        if (!before.isNull())
+            dir.Write("settings.ini", before);
+        CAppSettings main("settings.ini");
+        const QByteArray theirs = deleted ? QByteArray() : file(7);
+        if (deleted)
+            QVERIFY(QFile::remove(dir.FilePath("settings.ini")));
+        else
+            dir.Write("settings.ini", theirs);
+
+        const QString copy = dir.FilePath("settings.ini.unsaved");
+        main.delay = 9;
+        for (int site = 0; site < 3; ++site)
+            CAppSettings(main).Save();
+        QCOMPARE(dir.Read("settings.ini"), theirs);
+        QCOMPARE(QFileInfo::exists(dir.FilePath("settings.ini")), !deleted);
+        QCOMPARE(dir.Read("settings.ini.unsaved"), file(9));
+
+        const std::optional<CSaveConflict> conflict = CAppSettings(main).TakeConflict();
+        QVERIFY(conflict);
+        QCOMPARE(conflict->GetMessage(),
+            "settings.ini was changed by another program since it was loaded; your version was saved as " + copy + ".");
+        QCOMPARE(conflict->GetCopyName(), copy);
+        QVERIFY(!main.TakeConflict());
+
+        main.delay = 11;
+        main.Save();
+        QCOMPARE(dir.Read("settings.ini"), theirs);
+        QCOMPARE(dir.Read("settings.ini.unsaved"), file(11));
+        QVERIFY(!main.TakeConflict());
     }
 
     void failedSavesAreIgnoredAndLeaveTheFile()

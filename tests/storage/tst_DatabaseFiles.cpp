@@ -1,8 +1,9 @@
 #include "data/BuiltInServers.h"
-#include "storage/ServerEntry.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/FileException.h"
+#include "platform/SaveConflict.h"
 #include "storage/DatabaseFiles.h"
+#include "storage/ServerEntry.h"
 #include "submission/RequestMethod.h"
 #include "submission/StandardMethods.h"
 #include "support/platform/TempDataDir.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +51,47 @@ QString FailureOf(const std::function<void()>& operation)
     }
     return QString();
 }
+
+// The file's inode: a save that replaces a file gives it a new one.
+ino_t Inode(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// One database of the data folder, loaded and saved through CDatabaseFiles, with one entry
+// appended for a change of the program's own.
+struct Database {
+    explicit Database(QString fileName)
+        : name(std::move(fileName))
+    {
+    }
+
+    QString name;
+    CStandardMethods methods;
+    CDatabaseFiles files;
+    CServerList servers;
+    CCategoryList categories;
+
+    void Load()
+    {
+        name == kCategories ? files.LoadCategories(name, categories) : files.LoadServers(name, methods.Set(), servers);
+    }
+    void Save() { name == kCategories ? files.SaveCategories(name, categories) : files.SaveServers(name, servers); }
+    // Appends an entry and returns the bytes a save now writes.
+    QByteArray Append(const QString& text)
+    {
+        if (name == kCategories) {
+            categories.Add(CCategory(text));
+            QByteArray bytes;
+            for (const QString& n : Names(categories))
+                bytes += n.toLatin1() + "\r\n";
+            return bytes;
+        }
+        servers.Add(ParseServerEntry("http://" + text + ".example/add.php|GET|p|c|e|ok", methods.Set()));
+        return (Entries(servers).join("\r\n") + "\r\n").toUtf8();
+    }
+};
 
 enum class Obstacle { folderInPlace, missingFolder, heldFile };
 
@@ -374,6 +418,99 @@ private slots:
         servers.Add(ParseServerEntry(CBuiltInServers::GetEntries().at(0), methods.Set()));
         files.SaveServers(kServers, servers);
         QCOMPARE(dir.Read(kServers), bytes);
+    }
+
+    // Someone else changed the file after the load: it keeps their change, byte for byte, and the
+    // program's version goes beside it. A null `before` or `theirs` stands for no file.
+    void fileChangedByOthersIsKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("theirs");
+        const QByteArray server("a|GET|p|c|e|s\r\n");
+        QTest::newRow("categories, hand edit") << kCategories << kWorkedExample << QByteArray("Games\nTools\n");
+        QTest::newRow("categories, deleted") << kCategories << kWorkedExample << QByteArray();
+        QTest::newRow("servers, merged in") << kServers << server << server + "b|POST|p|c|e|s\r\n";
+        QTest::newRow("servers, emptied") << kServers << server << QByteArray("");
+        QTest::newRow("servers, created while built-in") << kServers << QByteArray() << server;
+    }
+    void fileChangedByOthersIsKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, theirs);
+        TempDataDir dir;
+        if (!before.isNull())
+            dir.Write(name, before);
+        Database db(name);
+        db.Load();
+        const QByteArray ours = db.Append("Mine");
+        if (theirs.isNull())
+            QVERIFY(QFile::remove(dir.FilePath(name)));
+        else
+            dir.Write(name, theirs);
+
+        const QString copy = dir.FilePath(name + ".unsaved");
+        const QString message
+            = name + " was changed by another program since it was loaded; your version was saved as " + copy + ".";
+        for (int save = 0; save < 2; ++save) { // and again: the file still is not what was loaded
+            try {
+                db.Save();
+                QFAIL("no conflict raised");
+            } catch (const CSaveConflict& e) {
+                QCOMPARE(e.GetMessage(), message);
+                QCOMPARE(e.GetFileName(), dir.FilePath(name));
+                QCOMPARE(e.GetCopyName(), copy);
+            }
+            QCOMPARE(QFileInfo::exists(dir.FilePath(name)), !theirs.isNull());
+            QCOMPARE(dir.Read(name), theirs);
+            QCOMPARE(dir.Read(name + ".unsaved"), ours);
+        }
+        QStringList files { name, name + ".unsaved" };
+        if (theirs.isNull())
+            files.removeFirst();
+        QCOMPARE(QDir(dir.Path()).entryList(QDir::Files), files); // no temporary left
+    }
+
+    // A file that still holds what was loaded is saved; what a save wrote is what the next one
+    // compares against. Bytes the file already holds are not written again, whoever wrote them.
+    void unchangedFileIsSavedAndSameBytesAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("categories") << kCategories;
+        QTest::newRow("servers") << kServers;
+    }
+    void unchangedFileIsSavedAndSameBytesAreNotWritten()
+    {
+        QFETCH(QString, name);
+        TempDataDir dir;
+        dir.Write(name, name == kCategories ? kWorkedExample : QByteArray("a|GET|p|c|e|s\r\n"));
+        Database db(name);
+        db.Load();
+        const QString path = dir.FilePath(name);
+
+        QByteArray ours = db.Append("One");
+        db.Save();
+        QCOMPARE(dir.Read(name), ours);
+        ours = db.Append("Two");
+        db.Save();
+        QCOMPARE(dir.Read(name), ours);
+
+        const ino_t saved = Inode(path);
+        db.Save();
+        QCOMPARE(Inode(path), saved);
+
+        // Another program writes exactly what this one is about to write: nothing to save, and
+        // no conflict; from then on its bytes are the ones this program's saves follow.
+        ours = db.Append("Three");
+        dir.Write(name, ours);
+        const ino_t theirs = Inode(path);
+        db.Save();
+        QCOMPARE(Inode(path), theirs);
+        ours = db.Append("Four");
+        db.Save();
+        QCOMPARE(dir.Read(name), ours);
+        QCOMPARE(QDir(dir.Path()).entryList(QDir::Files), QStringList { name });
     }
 
     void unstorableServerFailsTheSaveAndKeepsTheFile()

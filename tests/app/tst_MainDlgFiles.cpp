@@ -1,0 +1,187 @@
+#include "app/MainDlg.h"
+#include "resources/ResourceIds.h"
+#include "support/platform/HeadlessProcess.h"
+#include "support/platform/LogMessages.h"
+#include "support/platform/RunFiles.h"
+#include "support/platform/TempDataDir.h"
+#include "support/storage/ServerLines.h"
+#include "support/widgets/ModalDriver.h"
+#include "widgets/MessageBox.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kServers = QStringLiteral("servers.dat");
+const QString kCategories = QStringLiteral("categories.dat");
+const QString kSettings = QStringLiteral("settings.ini");
+
+QStringList Texts(const QList<CMessageBox::Box>& boxes)
+{
+    QStringList texts;
+    for (const CMessageBox::Box& box : boxes)
+        texts << box.caption + QStringLiteral(": ") + box.text;
+    return texts;
+}
+
+} // namespace
+
+// What the main window does with its files when someone else changed one while it was open, and
+// with a database it could not load.
+class tst_MainDlgFiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> m_dir;
+
+    void WriteFiles()
+    {
+        RunFiles files;
+        files.scriptUrls = QStringList { "http://one.example/add.php", "http://two.example/add.php" };
+        files.Write(*m_dir);
+    }
+    QStringList Log() const { return LogMessages(m_dir->FilePath(RunFiles::LogName())); }
+
+private slots:
+    void initTestCase()
+    {
+        CMessageBox::SetHandler([](QWidget*, const CMessageBox::Box& box) {
+            return box.buttons == CMessageBox::YesNo ? CMessageBox::AnswerNo : CMessageBox::AnswerOk;
+        });
+    }
+    void cleanupTestCase() { CMessageBox::SetHandler({}); }
+    void init()
+    {
+        m_dir = std::make_unique<TempDataDir>();
+        CMessageBox::TakeShown();
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void changeMadeElsewhereIsKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("servers.dat, quellix --update-servers") << kServers;
+        QTest::newRow("categories.dat, hand edit") << kCategories;
+        QTest::newRow("settings.ini, hand edit") << kSettings;
+    }
+    void changeMadeElsewhereIsKept()
+    {
+        QFETCH(QString, name);
+        WriteFiles();
+        const QByteArray loaded = m_dir->Read(name);
+        // The window's version: its files as it loaded them, settings.ini in the form a save gives.
+        const QByteArray ours = name == kSettings ? QByteArray(loaded).replace("\r\n", "\n") : loaded;
+        auto window = std::make_unique<CMainDlg>();
+        window->show();
+        CMessageBox::TakeShown();
+
+        if (name == kServers) {
+            const QString added = QStringLiteral("http://three.example/add.php|POST|pad|cat|mail|Thank you");
+            m_dir->Write("list.txt", ServerLines({ added }));
+            QProcess update;
+            update.start(HeadlessProcess::Program(),
+                { "--update-servers", m_dir->FilePath("list.txt"), "--data-dir", m_dir->Path() });
+            QVERIFY(update.waitForFinished(60000));
+            QCOMPARE(update.exitCode(), 0);
+            QCOMPARE(m_dir->Read(name), loaded + ServerLines({ added }));
+        } else if (name == kCategories) {
+            m_dir->Write(name, "Games\r\nTools\r\n");
+        } else {
+            m_dir->Write(name, QByteArray(loaded).replace("delay=1", "delay=7"));
+        }
+        const QByteArray theirs = m_dir->Read(name);
+        window.reset();
+
+        QCOMPARE(m_dir->Read(name), theirs);
+        QCOMPARE(m_dir->Read(name + ".unsaved"), ours);
+        const QString message = name + " was changed by another program since it was loaded; your version was saved as "
+            + m_dir->FilePath(name + ".unsaved") + ".";
+        QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList { "Error: " + message });
+        QStringList tail { "Servers description database saved", "Categories database saved" };
+        if (name == kSettings)
+            tail << "Error: " + message;
+        else
+            tail[name == kServers ? 0 : 1] = "Error: " + message;
+        tail << "Application closed"
+             << "";
+        const QStringList log = Log();
+        QCOMPARE(log.mid(log.size() - tail.size()), tail);
+    }
+
+    // A database that could not be loaded is not saved, and its list opens read-only after a box
+    // that says why. The databases load in turn, so a bad servers.dat leaves categories.dat unread.
+    void databaseThatCouldNotBeLoaded_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("servers.dat, bad line") << kServers;
+        QTest::newRow("categories.dat, folder in its place") << kCategories;
+    }
+    void databaseThatCouldNotBeLoaded()
+    {
+        QFETCH(QString, broken);
+        WriteFiles();
+        QString error;
+        if (broken == kServers) {
+            m_dir->Write(kServers, "http://one.example/add.php|GET|padurl\r\n");
+            error = "Line 1 of " + m_dir->FilePath(kServers)
+                + " is not a valid server description: it has fewer than six fields separated by \"|\".";
+        } else {
+            QVERIFY(QFile::remove(m_dir->FilePath(kCategories)));
+            QVERIFY(QDir(m_dir->Path()).mkdir(kCategories));
+            error = "Access to " + m_dir->FilePath(kCategories) + " was denied.";
+        }
+        const QByteArray servers = m_dir->Read(kServers);
+        const QByteArray categories = m_dir->Read(kCategories);
+        const bool serversLoaded = broken != kServers;
+        const QString notRead = QStringLiteral("It was not read: loading stopped at an earlier error.");
+        auto notLoadedBox = [](const QString& name, const QString& why) {
+            return "Error: " + name + " could not be loaded at start:\n" + why
+                + "\n\nThe list is shown read-only, since changes to it would not be saved.";
+        };
+        {
+            CMainDlg window;
+            window.show();
+            QCOMPARE(Texts(CMessageBox::TakeShown()),
+                QStringList { "Error: Database file could not be loaded because of this error: " + error });
+
+            const std::pair<int, QString> commands[]
+                = { { Ids::ID_SERVERS, kServers }, { Ids::ID_CATEGORIES, kCategories } };
+            for (const auto& [command, name] : commands) {
+                const bool loaded = name == kServers && serversLoaded;
+                QList<bool> enabled;
+                ModalDriver driver([&](QWidget* dialog) {
+                    for (int id : { Ids::IDC_ADD, Ids::IDC_MODIFY, Ids::IDC_DELETE })
+                        enabled << dialog->findChild<QPushButton*>(Ids::ControlName(id))->isEnabled();
+                    dialog->close();
+                });
+                window.OnCommand(command);
+                QVERIFY(driver.Opened());
+                QCOMPARE(enabled, QList<bool>({ loaded, loaded, loaded }));
+                const QString why = name == broken ? error : notRead;
+                QCOMPARE(
+                    Texts(CMessageBox::TakeShown()), loaded ? QStringList() : QStringList { notLoadedBox(name, why) });
+            }
+        }
+
+        QStringList log { "Application started" };
+        if (serversLoaded)
+            log << "Servers description database loaded";
+        log << "Error: Database file could not be loaded because of this error: " + error;
+        log << (serversLoaded ? "Servers description database saved"
+                              : "Servers description database not saved: it could not be loaded at start");
+        log << "Categories database not saved: it could not be loaded at start"
+            << "Application closed"
+            << "";
+        QCOMPARE(Log(), log);
+        QCOMPARE(m_dir->Read(kServers), servers);
+        QCOMPARE(QFileInfo(m_dir->FilePath(kCategories)).isDir(), broken == kCategories);
+        QCOMPARE(m_dir->Read(kCategories), categories);
+    }
+};
+
+QTEST_MAIN(tst_MainDlgFiles)
+#include "tst_MainDlgFiles.moc"
