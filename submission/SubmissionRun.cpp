@@ -6,6 +6,9 @@
 #include "submission/RequestMethod.h"
 #include "submission/SubmissionThread.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <climits>
 
@@ -33,6 +36,18 @@ int DelayMs(std::int32_t delaySeconds)
     // A negative delay would wait forever; a huge one would overflow.
     const long long ms = static_cast<long long>(std::max(delaySeconds, 0)) * 1000;
     return static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+// What is known of a site once its SUBMITTING row is shown; `position` is 1-based.
+CSiteResult StartedSite(const CServerDescription& server, std::int32_t position)
+{
+    CSiteResult result;
+    result.position = position;
+    result.scriptUrl = server.m_strScriptUrl;
+    if (server.m_pMethod)
+        result.method = server.m_pMethod->GetName();
+    result.started = QDateTime::currentDateTime();
+    return result;
 }
 
 } // namespace
@@ -187,6 +202,10 @@ int CSubmissionRun::OnSubmissionProcess()
 
         const CServerDescription server = m_servers.GetAt(i);
         m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
+        IRunView::SiteEnd end;
+        end.result = StartedSite(server, i + 1);
+        QElapsedTimer siteTime;
+        siteTime.start();
         m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
 
         std::int32_t result = 1;
@@ -198,8 +217,6 @@ int CSubmissionRun::OnSubmissionProcess()
             m_pBrowser->SetInputEnabled(true);
         }
 
-        std::int32_t accepted = 0;
-        std::int32_t rejected = 0;
         {
             std::scoped_lock guard(m_lock);
             // A pause, a stop or the shutdown came during this site: its result is dropped and
@@ -209,18 +226,18 @@ int CSubmissionRun::OnSubmissionProcess()
             ++i;
             m_nPosition = i;
             if (result == 0)
-                accepted = ++m_nAccepted;
+                ++m_nAccepted;
             else
-                rejected = ++m_nRejected;
+                ++m_nRejected;
+            end.accepted = m_nAccepted;
+            end.rejected = m_nRejected;
         }
-        const QString status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
-        if (result == 0)
-            m_view.SetCounterText(IRunView::CounterSucceeded, Number(accepted));
-        else
-            m_view.SetCounterText(IRunView::CounterFailed, Number(rejected));
-        m_view.AppendRow(status, server.m_strScriptUrl);
-        m_log.Write(status + QStringLiteral(": ") + server.m_strScriptUrl);
-        m_view.SetProgress(static_cast<int>(static_cast<double>(i) / total * 100));
+        end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
+        end.percent = static_cast<int>(static_cast<double>(i) / total * 100);
+        end.result.outcome = result == 0 ? ESiteOutcome::accepted : ESiteOutcome::rejected;
+        end.result.durationMs = siteTime.elapsed();
+        m_view.SiteFinished(end);
+        m_log.Write(end.status + QStringLiteral(": ") + server.m_strScriptUrl);
     }
     return 1;
 }
