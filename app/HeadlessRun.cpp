@@ -10,8 +10,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,52 +24,6 @@ void OnSigInt(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_interruptFds[0], &byte, 1);
     errno = saved;
-}
-
-void Print(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
-// One line of standard input, or nothing at its end or when Ctrl-C comes first (the interrupt
-// byte stays for the event loop).
-bool ReadAnswerLine(QByteArray* line)
-{
-    line->clear();
-    for (;;) {
-        pollfd fds[2] = { { STDIN_FILENO, POLLIN, 0 }, { s_interruptFds[1], POLLIN, 0 } };
-        const int ready = ::poll(fds, s_interruptFds[1] >= 0 ? 2 : 1, -1);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (fds[1].revents & POLLIN)
-            return false;
-        char c = 0;
-        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return !line->isEmpty();
-        if (c == '\n')
-            return true;
-        line->append(c);
-    }
-}
-
-CMessageBox::Answer AnswerOnConsole(QWidget*, const CMessageBox::Box& box)
-{
-    Print(box.caption + QStringLiteral(": ") + box.text);
-    if (box.buttons != CMessageBox::YesNo)
-        return CMessageBox::AnswerOk;
-    QByteArray line;
-    if (!ReadAnswerLine(&line))
-        return CMessageBox::AnswerNo;
-    const QByteArray answer = line.trimmed().toLower();
-    return answer == "y" || answer == "yes" ? CMessageBox::AnswerYes : CMessageBox::AnswerNo;
 }
 
 } // namespace
@@ -91,7 +43,7 @@ CHeadlessRun::CHeadlessRun()
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGINT, &action, nullptr);
     }
-    CMessageBox::SetHandler(AnswerOnConsole);
+    CMessageBox::SetHandler([this](QWidget*, const CMessageBox::Box& box) { return m_view.ShowBox(box); });
 }
 
 CHeadlessRun::~CHeadlessRun()
@@ -109,21 +61,23 @@ CHeadlessRun::~CHeadlessRun()
 int CHeadlessRun::Exec()
 {
     QEventLoop loop;
-    m_pDlg = std::make_unique<CMainDlg>();
-    connect(m_pDlg.get(), &CMainDlg::RowAppended, this,
-            [](const QString& status, const QString& url) { Print(status + QLatin1Char('\t') + url); });
-    connect(m_pDlg.get(), &CMainDlg::RunFinished, this, [this, &loop](int outcome) {
+    m_pDlg = std::make_unique<CMainDlg>(&m_view);
+    // Queued from the worker; the loop may be gone by the time it comes.
+    connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
         if (m_nInterrupts == 0)
             m_nExitCode = outcome == IRunView::OutcomeRefused ? ExitRefused : ExitFinished;
         m_bDone = true;
-        loop.quit();
+        if (m_pQuit)
+            m_pQuit();
     });
     QTimer::singleShot(0, m_pDlg.get(), [this] { m_pDlg->OnCommand(Ids::ID_START_SUBMISSION); });
     m_pQuit = [&loop] { loop.quit(); };
     if (!m_bDone)
         loop.exec();
     m_pQuit = nullptr;
-    // The window's own destruction: the worker is joined, the databases saved, the log closed.
+    // The run says nothing more; then the window's own destruction: the worker is joined, the
+    // databases saved, the log closed.
+    m_view.Shutdown();
     m_pDlg->Shutdown();
     m_pDlg.reset();
     return m_nExitCode;
@@ -133,10 +87,12 @@ void CHeadlessRun::OnInterrupt()
 {
     ++m_nInterrupts;
     m_nExitCode = ExitInterrupted;
-    // The first Ctrl-C stops the pass as the Stop command does; the summary still comes and the
-    // pass ends as usual. A second one, or one without a run, closes the window at once.
+    // The first Ctrl-C stops the pass as the Stop command does, and answers a pending "Next
+    // submission?" No; the summary still comes and the pass ends as usual. A second one, or one
+    // without a run, closes the window at once.
     if (m_nInterrupts == 1 && m_pDlg && m_pDlg->Run().IsActive()) {
         m_pDlg->OnCommand(Ids::ID_STOP_SUBMISSION);
+        m_view.Interrupt();
         return;
     }
     m_bDone = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ConsoleView.h"
+
 #include <QObject>
 
 #include <functional>
@@ -8,9 +10,9 @@
 class CMainDlg;
 class QSocketNotifier;
 
-// `quellix --headless`: one pass through the main window's own code and files, without showing
-// it. Status rows and message boxes go to standard output; "Next submission?" is answered from
-// standard input. Ctrl-C stops the pass as the Stop command does; a second one closes at once.
+// `quellix --headless`: one pass with the main window's settings, databases, browser and log,
+// without showing it; the run reports to a console view instead of the window. Ctrl-C stops the
+// pass as the Stop command does; a second one closes at once.
 class CHeadlessRun : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
 private:
     void OnInterrupt();
 
+    CConsoleView m_view; // the run's view: outlives the window
     std::unique_ptr<CMainDlg> m_pDlg;
     QSocketNotifier* m_pInterrupts = nullptr;
     int m_nInterrupts = 0;

@@ -50,6 +50,14 @@ QString ErrorText(const CFailure& failure)
     return failure.GetMessage().left(kMaxTextLength);
 }
 
+void AddRow(QTableWidget* list, const QString& status, const QString& scriptUrl)
+{
+    const int row = list->rowCount();
+    list->insertRow(row);
+    list->setItem(row, 0, new QTableWidgetItem(status));
+    list->setItem(row, 1, new QTableWidgetItem(scriptUrl));
+}
+
 int CommandId(IRunView::Command command)
 {
     switch (command) {
@@ -65,15 +73,16 @@ int CommandId(IRunView::Command command)
 
 } // namespace
 
-CMainDlg::CMainDlg(QWidget* parent)
-    : CStretchDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                 | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
+    : CStretchDialog(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint)
     , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
     , m_record(CDataDir::Get())
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
-    , m_run(GetLock(), *this, m_servers, m_categories, m_settings, m_log)
+    , m_run(GetLock(), runView ? *runView : *this, m_servers, m_categories, m_settings, m_log)
 {
     setObjectName(Ids::ControlName(Ids::IDD_MAIN));
     setWindowIcon(m_hIcon);
@@ -488,12 +497,16 @@ void CMainDlg::DeleteAllRows()
 
 void CMainDlg::AppendRow(const QString& status, const QString& scriptUrl)
 {
-    m_dispatcher.Call([this, status, scriptUrl] {
-        const int row = m_pList->rowCount();
-        m_pList->insertRow(row);
-        m_pList->setItem(row, 0, new QTableWidgetItem(status));
-        m_pList->setItem(row, 1, new QTableWidgetItem(scriptUrl));
-        emit RowAppended(status, scriptUrl);
+    m_dispatcher.Call([this, status, scriptUrl] { AddRow(m_pList, status, scriptUrl); });
+}
+
+void CMainDlg::SiteFinished(const SiteEnd& end)
+{
+    m_dispatcher.Call([this, end] {
+        m_pSucceeded->setText(QString::number(end.accepted));
+        m_pFailed->setText(QString::number(end.rejected));
+        AddRow(m_pList, end.status, end.result.scriptUrl);
+        m_pProgress->setValue(end.percent);
     });
 }
 

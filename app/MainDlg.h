@@ -29,13 +29,16 @@ class QTableWidget;
 
 // The main window (dialog 102): owns the settings, the log, both databases, the request methods,
 // the browser and the run state, and hosts the run. The run's steps live in CSubmissionRun; this
-// window only carries their calls over to its controls (IRunView) and handles its commands.
+// window only carries their calls over to its controls (IRunView) and handles its commands. Given
+// a view of its own (the headless console), the run reports there instead, and the window stays
+// unshown around it.
 class CMainDlg : public CStretchDialog, public CLockable, public ISubmissionEvents, public IRunView
 {
     Q_OBJECT
 
 public:
-    explicit CMainDlg(QWidget* parent = nullptr);
+    // `runView`, when given, must outlive the window.
+    explicit CMainDlg(IRunView* runView = nullptr, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
     // ISubmissionEvents, called on the worker thread.
@@ -55,8 +58,6 @@ public:
     CHTMLCtrl* Browser() const { return m_pBrowser; }
 
 signals:
-    // On the user-interface thread, as a row goes into the status list.
-    void RowAppended(const QString& status, const QString& scriptUrl);
     // On the user-interface thread, when a run has ended (after its summary box).
     void RunFinished(int outcome);
 
@@ -75,6 +76,7 @@ private:
     void SetProgress(int percent) override;
     void DeleteAllRows() override;
     void AppendRow(const QString& status, const QString& scriptUrl) override;
+    void SiteFinished(const SiteEnd& end) override;
     void ShowInformation(const QString& text) override;
     bool AskYesNo(const QString& text) override;
     void RunEnded(Outcome outcome) override;

@@ -4,7 +4,6 @@
 #include "data/ServerList.h"
 
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -16,10 +15,7 @@ class QWidget;
 bool UpdateServersDatabase(QWidget* owner, const CRequestMethodSet& methods, CServerList& servers,
                            const QString& source = QString());
 
-// Whether the command line asks for `--update-servers SOURCE`.
-bool IsUpdateServersCommand(const QStringList& arguments);
-
-// `quellix --update-servers SOURCE [--data-dir DIR]`: merges the list into servers.dat of the data
-// folder. Prints the counts and returns 0; prints the reason and returns 1 with nothing changed;
-// returns 2 on a usage error. Needs a QCoreApplication; shows no window.
-int RunUpdateServersCommand(const QStringList& arguments);
+// `quellix --update-servers SOURCE`: merges the list into servers.dat of the data folder (chosen
+// before). Prints the counts and returns 0, or prints the reason and returns 1 with nothing
+// changed. Needs a QCoreApplication; shows no window.
+int RunUpdateServersCommand(const QString& source);

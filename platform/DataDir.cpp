@@ -41,25 +41,11 @@ QString Choose(const CDataDirFacts& facts)
 }
 } // namespace
 
-bool CDataDir::Init(const QStringList& arguments, QString* error)
+void CDataDir::Init(const QString& commandLineDir)
 {
     CDataDirFacts facts = CurrentFacts();
-    QString& chosen = facts.commandLineDir;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments.at(i);
-        if (arg == QLatin1String("--data-dir")) {
-            if (i + 1 >= arguments.size()) {
-                if (error)
-                    *error = QStringLiteral("--data-dir needs a folder");
-                return false;
-            }
-            chosen = arguments.at(++i);
-        } else if (arg.startsWith(QLatin1String("--data-dir="))) {
-            chosen = arg.mid(11);
-        }
-    }
+    facts.commandLineDir = commandLineDir;
     Set(Choose(facts));
-    return true;
 }
 
 void CDataDir::Set(const QString& dir)

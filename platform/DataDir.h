@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // Where the program keeps settings.ini, categories.dat and servers.dat: the folder of the running
 // executable, unless `--data-dir DIR` on the command line or QUELLIX_DATA_DIR names another, or
@@ -10,9 +9,9 @@
 class CDataDir
 {
 public:
-    // Picks the folder from the command line and the environment; call once at start-up.
-    // Returns false (with `error` set) when `--data-dir` lacks its folder.
-    static bool Init(const QStringList& arguments, QString* error = nullptr);
+    // Picks the folder from the value of `--data-dir` (empty when not given) and the environment;
+    // call once at start-up.
+    static void Init(const QString& commandLineDir);
     // Sets the folder directly (tests use a temporary one).
     static void Set(const QString& dir);
     static QString Get();

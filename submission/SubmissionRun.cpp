@@ -9,6 +9,7 @@
 #include "submission/RequestMethod.h"
 #include "submission/SubmissionThread.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -40,6 +41,18 @@ int SecondsToMs(std::int32_t seconds)
     // A negative delay would wait forever; a huge one would overflow.
     const long long ms = static_cast<long long>(std::max(seconds, 0)) * 1000;
     return static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+// What is known of a site once its SUBMITTING row is shown; `position` is 1-based.
+CSiteResult StartedSite(const CServerDescription& server, std::int32_t position)
+{
+    CSiteResult result;
+    result.position = position;
+    result.scriptUrl = server.m_strScriptUrl;
+    if (server.m_pMethod)
+        result.method = server.m_pMethod->GetName();
+    result.started = QDateTime::currentDateTime();
+    return result;
 }
 
 } // namespace
@@ -298,14 +311,12 @@ int CSubmissionRun::OnSubmissionProcess()
             }
         }
         m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
-        m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
-        CSiteResult site;
-        site.position = sites[static_cast<size_t>(i)] + 1;
-        site.scriptUrl = server.m_strScriptUrl;
-        site.method = server.m_pMethod ? server.m_pMethod->GetName() : QString();
-        site.started = QDateTime::currentDateTime();
+        IRunView::SiteEnd end;
+        CSiteResult& site = end.result;
+        site = StartedSite(server, sites[static_cast<size_t>(i)] + 1);
         QElapsedTimer clock;
         clock.start();
+        m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
 
         std::int32_t result = 1;
         CJudgement judgement;
@@ -330,8 +341,6 @@ int CSubmissionRun::OnSubmissionProcess()
         site.detail = judgement.detail;
         site.page = std::move(judgement.page);
 
-        std::int32_t accepted = 0;
-        std::int32_t rejected = 0;
         bool interrupted = false;
         {
             std::scoped_lock guard(m_lock);
@@ -355,18 +364,16 @@ int CSubmissionRun::OnSubmissionProcess()
             ++i;
             m_nPosition = i;
             if (result == 0)
-                accepted = ++m_nAccepted;
+                ++m_nAccepted;
             else
-                rejected = ++m_nRejected;
+                ++m_nRejected;
+            end.accepted = m_nAccepted;
+            end.rejected = m_nRejected;
         }
-        const QString status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
-        if (result == 0)
-            m_view.SetCounterText(IRunView::CounterSucceeded, Number(accepted));
-        else
-            m_view.SetCounterText(IRunView::CounterFailed, Number(rejected));
-        m_view.AppendRow(status, server.m_strScriptUrl);
-        m_log.Write(status + QStringLiteral(": ") + server.m_strScriptUrl);
-        m_view.SetProgress(static_cast<int>(static_cast<double>(i) / total * 100));
+        end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
+        end.percent = static_cast<int>(static_cast<double>(i) / total * 100);
+        m_view.SiteFinished(end);
+        m_log.Write(end.status + QStringLiteral(": ") + server.m_strScriptUrl);
     }
     return 1;
 }

@@ -176,6 +176,21 @@ private slots:
                                            "Application closed", "" }));
     }
 
+    // The question waits on standard input, which stays open here: Ctrl-C must still get through.
+    void interruptAnswersTheQuestionNo()
+    {
+        RunFiles files;
+        files.manualMode = true;
+        Start(files);
+        QVERIFY(WaitForOutput("Confirmation: Next submission?\n"));
+        Interrupt();
+        QCOMPARE(Finish(), 130);
+        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Summary(3, 1, 0));
+        QCOMPARE(LogTail(5),
+            QStringList({ "Submission process stopped", "Servers description database saved",
+                "Categories database saved", "Application closed", "" }));
+    }
+
     void secondInterruptEndsAtOnce()
     {
         RunFiles files;

@@ -110,6 +110,15 @@ public:
         std::scoped_lock guard(m_mutex);
         rows.append(status + QLatin1Char(' ') + scriptUrl);
     }
+    void SiteFinished(const SiteEnd& end) override
+    {
+        std::scoped_lock guard(m_mutex);
+        counters[CounterSucceeded] = QString::number(end.accepted);
+        counters[CounterFailed] = QString::number(end.rejected);
+        rows.append(end.status + QLatin1Char(' ') + end.result.scriptUrl);
+        progress.append(end.percent);
+        results.append(end.result);
+    }
     void ShowInformation(const QString& text) override
     {
         std::scoped_lock guard(m_mutex);
@@ -145,6 +154,7 @@ public:
     QString counters[3];
     QList<int> progress;
     QStringList rows;
+    QList<CSiteResult> results;
     QStringList boxes;
     std::deque<bool> answers;
     QList<Outcome> outcomes;
@@ -251,6 +261,16 @@ private slots:
         QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
         QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
         QVERIFY(f.browser.Requests().at(0).startsWith(kSite1 + "?padurl=http://me.example/pad.xml&cat=Games"));
+        QStringList results;
+        for (const CSiteResult& result : f.view.results) {
+            results << QStringLiteral("%1 %2 %3 %4")
+                           .arg(result.position)
+                           .arg(result.method, result.scriptUrl, SiteOutcomeWord(result.outcome));
+            QVERIFY(result.started.isValid() && result.durationMs >= 0);
+        }
+        QCOMPARE(results,
+            QStringList(
+                { "1 GET " + kSite1 + " accepted", "2 GET " + kSite2 + " rejected", "3 GET " + kSite3 + " accepted" }));
 
         // Finished: the next Start begins a new pass.
         f.Start();

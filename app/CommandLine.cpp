@@ -1,0 +1,132 @@
+#include "app/CommandLine.h"
+
+#include <iterator>
+
+namespace {
+
+struct OptionRow {
+    CCommandLine::Option option;
+    const char* shortName; // nullptr when there is none
+    const char* longName;
+    const char* valueName; // nullptr for a switch
+    const char* missingValue; // what "--name needs" when the value is missing
+    const char* description;
+};
+
+constexpr OptionRow kOptions[] = {
+    { CCommandLine::Headless, nullptr, "headless", nullptr, nullptr,
+        "run one pass without a window: status rows and messages go to standard output, \"Next submission?\" is "
+        "answered from standard input (y or yes). Exit status 0 when the pass finished, 1 when it was refused, 130 "
+        "when interrupted by Ctrl-C" },
+    { CCommandLine::DataDir, nullptr, "data-dir", "DIR", "a folder",
+        "keep settings.ini, categories.dat and servers.dat in DIR (also QUELLIX_DATA_DIR)" },
+    { CCommandLine::UpdateServers, nullptr, "update-servers", "SOURCE", "a file or an http(s) address",
+        "merge the server list at SOURCE (a file or an http(s) address) into the servers database" },
+    { CCommandLine::Help, "h", "help", nullptr, nullptr, "show this help" },
+    { CCommandLine::Version, nullptr, "version", nullptr, nullptr, "show the version" },
+};
+
+constexpr bool InOptionOrder()
+{
+    for (size_t i = 0; i < std::size(kOptions); ++i) {
+        if (kOptions[i].option != static_cast<CCommandLine::Option>(i))
+            return false;
+    }
+    return std::size(kOptions) == CCommandLine::OptionCount;
+}
+static_assert(InOptionOrder(), "one row per Option, in its order");
+
+// The parser's own usage line names the program by its path; this one replaces it.
+const char kSynopsis[] = "Usage: quellix [options]\n"
+                         "       quellix --headless [options]\n"
+                         "       quellix --update-servers SOURCE [options]\n"
+                         "\n";
+
+const char kDescription[] = "Sends your PAD file's URL to every site of the servers database in turn.";
+
+// The row that `argument` names: `-x` for a short name, `--name` for a long one, and `--name=value`
+// for an option that takes a value.
+const OptionRow* RowOf(const QString& argument)
+{
+    for (const OptionRow& row : kOptions) {
+        const QString longForm = QLatin1String("--") + QLatin1String(row.longName);
+        if (argument == longForm || (row.shortName && argument == QLatin1Char('-') + QLatin1String(row.shortName)))
+            return &row;
+        if (row.valueName && argument.startsWith(longForm + QLatin1Char('=')))
+            return &row;
+    }
+    return nullptr;
+}
+
+// The usage error of the first argument the program does not take, worded for the user; empty
+// when there is none. QCommandLineParser takes a few forms the program refuses (positional
+// arguments, a lone "--", "--h") and words its errors differently, so the arguments are walked
+// here by the same table.
+QString FindUsageError(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const OptionRow* row = RowOf(argument);
+        if (!row)
+            return QStringLiteral("unknown argument: %1").arg(argument);
+        if (!row->valueName)
+            continue;
+        const qsizetype assign = argument.indexOf(QLatin1Char('='));
+        QString value;
+        if (assign >= 0)
+            value = argument.mid(assign + 1);
+        else if (++i < arguments.size())
+            value = arguments.at(i);
+        if (value.isEmpty() || value.startsWith(QLatin1String("--")))
+            return QStringLiteral("--%1 needs %2").arg(QLatin1String(row->longName), QLatin1String(row->missingValue));
+    }
+    return QString();
+}
+
+} // namespace
+
+CCommandLine::CCommandLine()
+{
+    m_parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    for (const OptionRow& row : kOptions) {
+        QStringList names;
+        if (row.shortName)
+            names << QString::fromLatin1(row.shortName);
+        names << QString::fromLatin1(row.longName);
+        QCommandLineOption option(names, QString::fromLatin1(row.description));
+        if (row.valueName)
+            option.setValueName(QString::fromLatin1(row.valueName));
+        m_parser.addOption(option);
+        m_options.append(option);
+    }
+}
+
+bool CCommandLine::Parse(const QStringList& arguments)
+{
+    const bool parsed = m_parser.parse(arguments);
+    m_error = FindUsageError(arguments);
+    if (m_error.isEmpty() && !parsed)
+        m_error = m_parser.errorText();
+    return m_error.isEmpty();
+}
+
+bool CCommandLine::IsSet(Option option) const
+{
+    return m_parser.isSet(m_options.at(option));
+}
+
+QString CCommandLine::Value(Option option) const
+{
+    return m_parser.value(m_options.at(option));
+}
+
+QString CCommandLine::HelpText() const
+{
+    const QString text = m_parser.helpText();
+    return QString::fromLatin1(kSynopsis) + text.mid(text.indexOf(QLatin1Char('\n')) + 1);
+}
+
+QString CCommandLine::VersionText()
+{
+    return QStringLiteral("Norvane Quellix 1.0");
+}

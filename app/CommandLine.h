@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The program's command line. Every option is one row of the table in CommandLine.cpp, from which
+// the parser, the help text and the usage errors are made; an option is added there and in Option.
+class CCommandLine {
+public:
+    // One per row of the option table, in its order.
+    enum Option { Headless, DataDir, UpdateServers, Help, Version, OptionCount };
+
+    CCommandLine();
+
+    // `arguments` as main() received them, the program first. Needs no application object.
+    // Returns false on a usage error, which ErrorText() then describes.
+    bool Parse(const QStringList& arguments);
+    // "unknown argument: X" for the first argument that is no option, or "--name needs ..." for
+    // an option whose value is missing (or looks like another option).
+    QString ErrorText() const { return m_error; }
+
+    bool IsSet(Option option) const;
+    // The value of an option that takes one; empty when it is not given.
+    QString Value(Option option) const;
+
+    // What --help prints: the ways to start the program and every option with what it does.
+    QString HelpText() const;
+    // What --version prints.
+    static QString VersionText();
+
+private:
+    QCommandLineParser m_parser;
+    QList<QCommandLineOption> m_options; // in Option order
+    QString m_error;
+};
