@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "settings/AppSettings.h"
+
 #include <iterator>
 
 namespace {
@@ -22,6 +24,11 @@ constexpr OptionRow kOptions[] = {
         "keep settings.ini, categories.dat and servers.dat in DIR (also QUELLIX_DATA_DIR)" },
     { CCommandLine::UpdateServers, nullptr, "update-servers", "SOURCE", "a file or an http(s) address",
         "merge the server list at SOURCE (a file or an http(s) address) into the servers database" },
+    { CCommandLine::SiteTimeout, nullptr, "site-timeout", "SECONDS", "a number of seconds from 0 to 3600",
+        "stop a site that takes longer than SECONDS (0: no limit) and go on with the next, for this run only; "
+        "with --headless 120 unless given" },
+    { CCommandLine::RetryFailed, nullptr, "retry-failed", nullptr, nullptr,
+        "with --headless: a pass over only the sites that failed in the last finished or stopped pass" },
     { CCommandLine::Help, "h", "help", nullptr, nullptr, "show this help" },
     { CCommandLine::Version, nullptr, "version", nullptr, nullptr, "show the version" },
 };
@@ -38,7 +45,7 @@ static_assert(InOptionOrder(), "one row per Option, in its order");
 
 // The parser's own usage line names the program by its path; this one replaces it.
 const char kSynopsis[] = "Usage: quellix [options]\n"
-                         "       quellix --headless [options]\n"
+                         "       quellix --headless [--site-timeout SECONDS] [--retry-failed] [options]\n"
                          "       quellix --update-servers SOURCE [options]\n"
                          "\n";
 
@@ -107,7 +114,23 @@ bool CCommandLine::Parse(const QStringList& arguments)
     m_error = FindUsageError(arguments);
     if (m_error.isEmpty() && !parsed)
         m_error = m_parser.errorText();
+    if (m_error.isEmpty() && IsSet(SiteTimeout) && !SiteTimeoutSeconds())
+        m_error = QStringLiteral("--site-timeout needs a number of seconds from 0 to 3600");
+    if (m_error.isEmpty() && IsSet(RetryFailed) && !IsSet(Headless))
+        m_error = QStringLiteral("--retry-failed works only with --headless");
     return m_error.isEmpty();
+}
+
+std::optional<int> CCommandLine::SiteTimeoutSeconds() const
+{
+    if (!IsSet(SiteTimeout))
+        return std::nullopt;
+    bool ok = false;
+    const int seconds = Value(SiteTimeout).toInt(&ok);
+    const CAppSettings::Bounds range = CAppSettings::Range(&CAppSettings::siteTimeout);
+    if (!ok || seconds < range.minimum || seconds > range.maximum)
+        return std::nullopt;
+    return seconds;
 }
 
 bool CCommandLine::IsSet(Option option) const

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The program's command line. Every option is one row of the table in CommandLine.cpp, from which
 // the parser, the help text and the usage errors are made; an option is added there and in Option.
 class CCommandLine {
 public:
     // One per row of the option table, in its order.
-    enum Option { Headless, DataDir, UpdateServers, Help, Version, OptionCount };
+    enum Option { Headless, DataDir, UpdateServers, SiteTimeout, RetryFailed, Help, Version, OptionCount };
 
     CCommandLine();
 
@@ -25,6 +27,8 @@ public:
     bool IsSet(Option option) const;
     // The value of an option that takes one; empty when it is not given.
     QString Value(Option option) const;
+    // --site-timeout's seconds; nullopt when it is not given.
+    std::optional<int> SiteTimeoutSeconds() const;
 
     // What --help prints: the ways to start the program and every option with what it does.
     QString HelpText() const;

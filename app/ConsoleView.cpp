@@ -97,7 +97,11 @@ void CConsoleView::AppendRow(const QString& status, const QString& scriptUrl)
 
 void CConsoleView::SiteFinished(const SiteEnd& end)
 {
-    AppendRow(end.status, end.result.scriptUrl);
+    QString row = end.status + QLatin1Char('\t') + end.result.scriptUrl + QLatin1Char('\t')
+        + SiteOutcomeWord(end.result.outcome);
+    if (!end.result.detail.isEmpty())
+        row += QLatin1Char('\t') + end.result.detail;
+    PrintLine(row, false);
 }
 
 // The captions are those of CMessageBox's boxes, which the window shows for the same calls.

@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 
+#include "app/ConsoleOutput.h"
 #include "app/MainDlg.h"
 #include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -62,10 +63,26 @@ int CHeadlessRun::Exec()
 {
     QEventLoop loop;
     m_pDlg = std::make_unique<CMainDlg>(&m_view);
+    m_pDlg->Run().SetSiteTimeoutOverride(m_nSiteTimeout);
+    if (m_bRetryFailed) {
+        QString refusal;
+        const std::optional<QStringList> sites = m_pDlg->FailedSitesOfLastPass(&refusal);
+        if (!sites) {
+            ConsoleOutput::Print(stdout, refusal);
+            m_view.Shutdown();
+            m_pDlg->Shutdown();
+            m_pDlg.reset();
+            return ExitRefused;
+        }
+        m_pDlg->Run().SetRetry(*sites);
+    }
     // Queued from the worker; the loop may be gone by the time it comes.
     connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
         if (m_nInterrupts == 0)
             m_nExitCode = outcome == IRunView::OutcomeRefused ? ExitRefused : ExitFinished;
+        if (const QString report = m_pDlg->Run().GetLastReportPath();
+            outcome != IRunView::OutcomeRefused && !report.isEmpty())
+            ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
         m_bDone = true;
         if (m_pQuit)
             m_pQuit();

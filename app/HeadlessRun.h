@@ -26,6 +26,12 @@ public:
     // Needs a QApplication. Returns the program's exit code.
     int Exec();
 
+    // Nobody is there to press Stop: a site that takes longer than this is stopped.
+    static constexpr int kDefaultSiteTimeout = 120;
+    void SetSiteTimeout(int seconds) { m_nSiteTimeout = seconds; }
+    // A pass over only the sites that failed in the last finished or stopped pass.
+    void SetRetryFailed(bool retry) { m_bRetryFailed = retry; }
+
 private:
     void OnInterrupt();
 
@@ -33,6 +39,8 @@ private:
     std::unique_ptr<CMainDlg> m_pDlg;
     QSocketNotifier* m_pInterrupts = nullptr;
     int m_nInterrupts = 0;
+    int m_nSiteTimeout = kDefaultSiteTimeout;
+    bool m_bRetryFailed = false;
     int m_nExitCode = ExitFinished;
     bool m_bDone = false;
     std::function<void()> m_pQuit;

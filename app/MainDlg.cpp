@@ -8,6 +8,7 @@
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
 #include "platform/DataDir.h"
+#include "report/RunHistory.h"
 #include "platform/Failure.h"
 #include "platform/TextLimit.h"
 #include "resources/Artwork.h"
@@ -50,12 +51,31 @@ QString ErrorText(const CFailure& failure)
     return failure.GetMessage().left(kMaxTextLength);
 }
 
-void AddRow(QTableWidget* list, const QString& status, const QString& scriptUrl)
+void AddRow(QTableWidget* list, const QString& status, const QString& scriptUrl, const QString& result = QString())
 {
     const int row = list->rowCount();
     list->insertRow(row);
     list->setItem(row, 0, new QTableWidgetItem(status));
     list->setItem(row, 1, new QTableWidgetItem(scriptUrl));
+    if (!result.isEmpty())
+        list->setItem(row, 2, new QTableWidgetItem(result));
+}
+
+// The Result column: the outcome word and its detail.
+QString ResultText(const CSiteResult& result)
+{
+    QString text = SiteOutcomeWord(result.outcome);
+    if (!result.detail.isEmpty())
+        text += QStringLiteral(": ") + result.detail;
+    return text;
+}
+
+QString FailuresTip(const std::map<ESiteOutcome, int>& failures)
+{
+    QStringList lines;
+    for (const auto& [outcome, count] : failures)
+        lines << QStringLiteral("%1: %2").arg(SiteOutcomeWord(outcome)).arg(count);
+    return lines.isEmpty() ? QString() : QStringLiteral("Failed by outcome:\n") + lines.join(QLatin1Char('\n'));
 }
 
 int CommandId(IRunView::Command command)
@@ -110,6 +130,7 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
     }
     m_run.SetBrowser(m_pBrowser);
     m_run.SetPassRecord(&m_record);
+    UpdateReportCommands();
     ApplyViewHtml();
 
     InitLayout(CStretchDialog::NoGrip, CStretchDialog::MinSizeIsInitial, Qt::WindowMinMaxButtonsHint);
@@ -145,6 +166,9 @@ void CMainDlg::CreateMenus()
     item(*m_pFileMenu, Ids::ID_START_SUBMISSION, QStringLiteral("Start submission"), Ids::IDI_START);
     item(*m_pFileMenu, Ids::ID_PAUSE_SUBMISSION, QStringLiteral("Pause submission"), Ids::IDI_PAUSE, false);
     item(*m_pFileMenu, Ids::ID_STOP_SUBMISSION, QStringLiteral("Stop submission"), Ids::IDI_STOP, false);
+    m_pFileMenu->AppendSeparator();
+    item(*m_pFileMenu, Ids::ID_OPEN_LAST_REPORT, QStringLiteral("Open last report"), 0, false);
+    item(*m_pFileMenu, Ids::ID_RETRY_FAILED, QStringLiteral("Retry failed sites"), 0, false);
     m_pFileMenu->AppendSeparator();
     item(*m_pFileMenu, Ids::ID_EXIT, QStringLiteral("Exit"), Ids::IDI_EXIT);
 
@@ -218,7 +242,7 @@ void CMainDlg::CreateControls()
     m_pProgress->setTextVisible(false);
     place(m_pProgress, Ids::IDC_PROGRESS, 158, 61, 79, 12);
 
-    m_pList = new QTableWidget(0, 2, this);
+    m_pList = new QTableWidget(0, 3, this);
     place(m_pList, Ids::IDC_STATUS_LIST, 13, 86, 230, 172);
 
     auto frame = [&](int id) {
@@ -246,11 +270,12 @@ void CMainDlg::SetUpStatusList()
     m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
     m_pList->horizontalHeader()->setHighlightSections(false);
     m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pList->setHorizontalHeaderLabels({ QStringLiteral("Status"), QStringLiteral("Submission") });
+    m_pList->setHorizontalHeaderLabels({ QStringLiteral("Status"), QStringLiteral("Submission"), QStringLiteral("Result") });
     const int w = m_pList->contentsRect().width();
     const int statusWidth = static_cast<int>(w * 0.25);
     m_pList->setColumnWidth(0, statusWidth);
-    m_pList->setColumnWidth(1, static_cast<int>(w - w * 0.25));
+    m_pList->setColumnWidth(1, static_cast<int>(w * 0.45));
+    m_pList->setColumnWidth(2, static_cast<int>(w * 0.30));
 }
 
 void CMainDlg::LoadDatabases()
@@ -374,6 +399,15 @@ void CMainDlg::OnCommand(int id)
     case Ids::ID_EXIT:
         OnClose();
         break;
+    case Ids::ID_OPEN_LAST_REPORT: {
+        const QString report = CRunHistory(CDataDir::Get()).LastReport();
+        if (!report.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(report));
+        break;
+    }
+    case Ids::ID_RETRY_FAILED:
+        OnRetryFailed();
+        break;
     // The configuration dialogs are modal and have no parent window; their results are not used.
     // A database that could not be loaded is not saved either: its list opens read-only.
     case Ids::ID_SERVERS:
@@ -419,6 +453,49 @@ void CMainDlg::OnCommand(int id)
     default:
         break;
     }
+}
+
+std::optional<QStringList> CMainDlg::FailedSitesOfLastPass(QString* refusal) const
+{
+    const CRunHistory::CFailedSites failed = CRunHistory(CDataDir::Get()).LastFailedSites();
+    if (failed.folder.isEmpty())
+        *refusal = QStringLiteral("There is no finished or stopped pass whose failed sites could be tried again.");
+    else if (!failed.error.isEmpty())
+        *refusal = failed.error;
+    else if (failed.scriptUrls.isEmpty())
+        *refusal = QStringLiteral("No site failed in the last pass: there is nothing to try again.");
+    else
+        return failed.scriptUrls;
+    return std::nullopt;
+}
+
+void CMainDlg::UpdateReportCommands()
+{
+    if (!m_pFileMenu)
+        return;
+    const CRunHistory history(CDataDir::Get());
+    m_pFileMenu->EnableEntry(Ids::ID_OPEN_LAST_REPORT, !history.LastReport().isEmpty());
+    QString refusal;
+    m_pFileMenu->EnableEntry(Ids::ID_RETRY_FAILED, FailedSitesOfLastPass(&refusal).has_value());
+}
+
+void CMainDlg::OnRetryFailed()
+{
+    if (m_run.IsActive())
+        return;
+    QString refusal;
+    const std::optional<QStringList> sites = FailedSitesOfLastPass(&refusal);
+    if (!sites) {
+        CMessageBox::Information(this, refusal);
+        UpdateReportCommands();
+        return;
+    }
+    if (m_run.GetPosition() >= 0) {
+        CMessageBox::Information(this, QStringLiteral("A pass is paused. Stop it first to try the failed sites again."));
+        return;
+    }
+    m_run.SetRetry(*sites);
+    m_run.Start(this);
 }
 
 void CMainDlg::OnAbout()
@@ -492,7 +569,11 @@ void CMainDlg::SetProgress(int percent)
 
 void CMainDlg::DeleteAllRows()
 {
-    m_dispatcher.Call([this] { m_pList->setRowCount(0); });
+    m_dispatcher.Call([this] {
+        m_pList->setRowCount(0);
+        m_failures.clear();
+        m_pFailed->setToolTip(QString());
+    });
 }
 
 void CMainDlg::AppendRow(const QString& status, const QString& scriptUrl)
@@ -505,7 +586,11 @@ void CMainDlg::SiteFinished(const SiteEnd& end)
     m_dispatcher.Call([this, end] {
         m_pSucceeded->setText(QString::number(end.accepted));
         m_pFailed->setText(QString::number(end.rejected));
-        AddRow(m_pList, end.status, end.result.scriptUrl);
+        AddRow(m_pList, end.status, end.result.scriptUrl, ResultText(end.result));
+        if (end.result.outcome != ESiteOutcome::accepted) {
+            ++m_failures[end.result.outcome];
+            m_pFailed->setToolTip(FailuresTip(m_failures));
+        }
         m_pProgress->setValue(end.percent);
     });
 }
@@ -524,5 +609,8 @@ bool CMainDlg::AskYesNo(const QString& text)
 
 void CMainDlg::RunEnded(Outcome outcome)
 {
-    m_dispatcher.Call([this, outcome] { emit RunFinished(outcome); });
+    m_dispatcher.Call([this, outcome] {
+        UpdateReportCommands();
+        emit RunFinished(outcome);
+    });
 }

@@ -15,6 +15,10 @@
 #include "widgets/StretchDialog.h"
 
 #include <QIcon>
+#include <QStringList>
+
+#include <map>
+#include <optional>
 
 #include <memory>
 
@@ -54,6 +58,10 @@ public:
     void Shutdown();
 
     CSubmissionRun& Run() { return m_run; }
+    // The script URLs a retry pass goes to: the sites that did not end accepted in the last
+    // finished or stopped pass. nullopt, with the reason in `refusal`, when there is no such pass
+    // or nothing failed.
+    std::optional<QStringList> FailedSitesOfLastPass(QString* refusal) const;
     CAppSettings& Settings() { return m_settings; }
     CHTMLCtrl* Browser() const { return m_pBrowser; }
 
@@ -90,6 +98,9 @@ private:
     // The commands that change the configuration open only while no run is active.
     bool ConfigurationAllowed();
     void OnClose();
+    // Open last report and Retry failed sites are enabled when there is something to open or retry.
+    void UpdateReportCommands();
+    void OnRetryFailed();
     void OnAbout();
 
     // Run state and data, in the order they are set up (and torn down in reverse).
@@ -100,6 +111,7 @@ private:
     CServerList m_servers;
     CCategoryList m_categories;
     CRunRecord m_record;
+    std::map<ESiteOutcome, int> m_failures; // of the present pass, for the Failed count's tip
     QIcon m_hIcon;
     CUiDispatcher m_dispatcher;
     CSubmissionRun m_run;

@@ -72,9 +72,11 @@ int main(int argc, char* argv[])
 
     if (headless) {
         CHeadlessRun run;
+        run.SetSiteTimeout(commandLine.SiteTimeoutSeconds().value_or(CHeadlessRun::kDefaultSiteTimeout));
+        run.SetRetryFailed(commandLine.IsSet(CCommandLine::RetryFailed));
         return run.Exec();
     }
-    CMainApp theApp;
+    CMainApp theApp(commandLine.SiteTimeoutSeconds());
     theApp.InitInstance();
     return 0;
 }

@@ -102,6 +102,8 @@ constexpr int ID_UPDATE_SERVERS = 32805;
 constexpr int ID_HELP_TOPICS = 32810;
 constexpr int ID_WEB_SITE = 32811;
 constexpr int ID_ABOUT = 32812;
+constexpr int ID_OPEN_LAST_REPORT = 32820;
+constexpr int ID_RETRY_FAILED = 32821;
 
 // The objectName a widget with this id carries: "id1000" and so on.
 inline QString ControlName(int id)

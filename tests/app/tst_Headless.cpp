@@ -68,7 +68,27 @@ class tst_Headless : public QObject
         return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -2;
     }
     void Interrupt() { ::kill(static_cast<pid_t>(m_process->processId()), SIGINT); }
-    QByteArray Row(const char* status, int site) const { return QByteArray(status) + '\t' + Site(site).toUtf8() + '\n'; }
+    // A status row; a finished site's row also says its outcome: every site here that does not
+    // accept answers with a page that says no.
+    QByteArray Row(const char* status, int site) const
+    {
+        QByteArray row = QByteArray(status) + '\t' + Site(site).toUtf8();
+        if (qstrcmp(status, "DONE") == 0)
+            row += "\taccepted";
+        else if (qstrcmp(status, "ERROR") == 0)
+            row += "\trejected";
+        return row + '\n';
+    }
+    // The line after the summary of a pass that ended: its report in the data folder.
+    QByteArray ReportLine() const
+    {
+        const QDir runs(m_dir->FilePath(QStringLiteral("runs")));
+        const QStringList passes = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (passes.isEmpty())
+            return "<no pass folder>";
+        const QString report = runs.filePath(passes.last() + QStringLiteral("/report.html"));
+        return QFileInfo::exists(report) ? "Report: " + report.toUtf8() + '\n' : "<no report.html>";
+    }
     QByteArray Summary(int total, int accepted, int rejected) const
     {
         return "Information: " + RunFiles::SummaryText(total, accepted, rejected).toUtf8() + '\n';
@@ -113,7 +133,7 @@ private slots:
         m_process->closeWriteChannel();
         QCOMPARE(Finish(), 0);
         QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + Row("ERROR", 2)
-                     + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(3, 2, 1));
+                     + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
         QCOMPARE(Log(), QStringList({ "Application started", "Servers description database loaded",
                                       "Categories database loaded", "Submission process started",
                                       "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
@@ -157,7 +177,7 @@ private slots:
         QCOMPARE(Finish(), 0);
         QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n"
                      + Row("SUBMITTING", 2) + Row("ERROR", 2) + "Confirmation: Next submission?\n"
-                     + Summary(3, 1, 1));
+                     + Summary(3, 1, 1) + ReportLine());
     }
 
     void interruptStopsThePass()
@@ -170,7 +190,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
         Interrupt();
         QCOMPARE(Finish(), 130);
-        QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0)));
+        QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
         QCOMPARE(LogTail(6), QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped",
                                            "Servers description database saved", "Categories database saved",
                                            "Application closed", "" }));
@@ -185,10 +205,68 @@ private slots:
         QVERIFY(WaitForOutput("Confirmation: Next submission?\n"));
         Interrupt();
         QCOMPARE(Finish(), 130);
-        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Summary(3, 1, 0));
+        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Summary(3, 1, 0)
+                     + ReportLine());
         QCOMPARE(LogTail(5),
             QStringList({ "Submission process stopped", "Servers description database saved",
                 "Categories database saved", "Application closed", "" }));
+    }
+
+    // Ctrl-C the moment a site's SUBMITTING row appears holds for that site, whatever step it is
+    // at: the pass ends with one Ctrl-C.
+    void interruptAtTheSubmittingRow()
+    {
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start();
+        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
+        Interrupt();
+        QCOMPARE(Finish(), 130);
+        QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
+    }
+
+    // A site that takes longer than the time-out is stopped and fails; the pass goes on.
+    void siteTimeOut()
+    {
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start({}, { "--site-timeout", "2" });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + "ERROR\t"
+                     + Site(2).toUtf8() + "\ttimed-out\n" + Row("SUBMITTING", 3) + Row("DONE", 3)
+                     + Summary(3, 2, 1) + ReportLine());
+        QCOMPARE(LogTail(9).mid(0, 4), QStringList({ "SUBMITTING: " + Site(2), "ERROR: " + Site(2),
+                                                     "SUBMITTING: " + Site(3), "DONE: " + Site(3) }));
+    }
+
+    // --retry-failed goes only to the sites that failed in the last pass; without a pass, or when
+    // nothing failed, it is refused.
+    void retryFailed()
+    {
+        Start({}, { "--retry-failed" });
+        QCOMPARE(Finish(), 1);
+        QCOMPARE(m_out, QByteArray("There is no finished or stopped pass whose failed sites could be tried again.\n"));
+        QVERIFY(m_server->Requests().empty());
+
+        Start();
+        QCOMPARE(Finish(), 0);
+        m_server->ClearRequests();
+        m_out.clear();
+        m_server->SetPage("/two.php", kAccepted);
+        Start({}, { "--retry-failed" });
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out, Row("SUBMITTING", 2) + Row("DONE", 2) + Summary(1, 1, 0) + ReportLine());
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+        QVERIFY(m_server->RequestsTo("/three.php").empty());
+        QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(1));
+
+        m_out.clear();
+        Start({}, { "--retry-failed" });
+        QCOMPARE(Finish(), 1);
+        QCOMPARE(m_out, QByteArray("No site failed in the last pass: there is nothing to try again.\n"));
     }
 
     void secondInterruptEndsAtOnce()

@@ -214,7 +214,7 @@ class tst_HostileSites : public QObject
         QStringList statuses;
         for (const HeadlessProcess::Line& line : m_run->Lines()) {
             const QStringList parts = line.text.split(QLatin1Char('\t'));
-            if (parts.size() == 2 && parts.at(1) == url)
+            if (parts.size() >= 2 && parts.at(1) == url)
                 statuses << parts.at(0);
         }
         return statuses;
