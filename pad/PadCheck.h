@@ -45,7 +45,7 @@ public:
     // release date is not compared). Application_XML_File_URL is compared with `padUrl` only
     // when that is a web address: a local copy is checked for itself.
     void Start(const QString& padUrl, const QString& submittedCategory, QDate today);
-    // Stops at once; Finished follows, with no findings.
+    // Stops at once; Finished is emitted before it returns, with no findings. Nothing when idle.
     void Abort();
     // Turns a local event loop until Finished; false when the check was aborted.
     bool WaitForFinished();

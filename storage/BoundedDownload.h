@@ -55,7 +55,7 @@ public:
 
     // A path or file: URL reads the file; an http: or https: URL downloads it. Returns at once.
     void Start(const QString& source);
-    // Stops at once; Finished follows with the state Aborted. Nothing read is kept.
+    // Stops at once; Finished (state Aborted) is emitted before it returns. Nothing read is kept.
     void Abort();
     // Turns a local event loop until Finished (for command-line use); true when it succeeded.
     bool WaitForFinished();
