@@ -1,9 +1,10 @@
 #include "dialogs/SettingsDlg.h"
 
-#include "widgets/MessageBox.h"
+#include "pad/PadCheck.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/HoverTipComboBox.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,60 +14,79 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringList>
 
-CSettingsDlg::CSettingsDlg(CAppSettings& settings, const CCategoryList& categories, QWidget* parent)
+CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_settings(settings)
     , m_categories(categories)
+    , m_pPadCheck(new CPadCheck(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(DialogUnits::ToPixels(font(), 260, 192));
+    setFixedSize(DialogUnits::ToPixels(font(), 260, 210));
 
     using DialogUnits::PlaceControl;
     auto label
         = [this](const QString& text, int x, int y, int cx) { PlaceControl(new QLabel(text, this), 0, x, y, cx, 8); };
 
-    PlaceControl(new QGroupBox(QStringLiteral("Submit Options"), this), 0, 7, 4, 246, 80);
+    PlaceControl(new QGroupBox(QStringLiteral("Submit Options"), this), 0, 7, 4, 246, 98);
     label(QStringLiteral("PAD URL:"), 14, 22, 60);
-    m_pPadUrl = PlaceControl(new QLineEdit(this), Ids::IDC_PAD_URL, 80, 20, 166, 12);
+    m_pPadUrl = PlaceControl(new QLineEdit(this), Ids::IDC_PAD_URL, 80, 20, 106, 12);
+    m_pFillFromPad
+        = PlaceControl(new QPushButton(QStringLiteral("Fill from PAD"), this), Ids::IDC_FILL_FROM_PAD, 189, 19, 57, 14);
+    m_pFillFromPad->setAutoDefault(false);
+    m_pFillFromPad->setToolTip(QStringLiteral("Take the e-mail address and the category from the PAD file"));
+    connect(m_pFillFromPad, &QPushButton::clicked, this, &CSettingsDlg::OnFillFromPad);
+    connect(m_pPadCheck, &CPadCheck::Finished, this, &CSettingsDlg::OnPadRead);
     label(QStringLiteral("Author e-mail:"), 14, 42, 60);
     m_pEmail = PlaceControl(new QLineEdit(this), Ids::IDC_EMAIL, 80, 40, 166, 12);
     label(QStringLiteral("Categories:"), 14, 62, 60);
     m_pCategories = PlaceControl(new CHoverTipComboBox(this), Ids::IDC_CATEGORIES, 80, 60, 166, 14);
+    m_pNote = PlaceControl(new QLabel(this), Ids::IDC_SETTINGS_NOTE, 14, 79, 232, 18);
+    m_pNote->setWordWrap(true);
+    m_pNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    label(QStringLiteral("Logfile:"), 7, 96, 60);
-    m_pLogfile = PlaceControl(new QLineEdit(this), Ids::IDC_LOGFILE, 80, 94, 148, 12);
+    label(QStringLiteral("Logfile:"), 7, 114, 60);
+    m_pLogfile = PlaceControl(new QLineEdit(this), Ids::IDC_LOGFILE, 80, 112, 148, 12);
     m_pLogfile->setReadOnly(true);
-    auto* browse = PlaceControl(new QPushButton(QStringLiteral("..."), this), Ids::IDC_BROWSE_LOGFILE, 231, 94, 22, 12);
+    auto* browse
+        = PlaceControl(new QPushButton(QStringLiteral("..."), this), Ids::IDC_BROWSE_LOGFILE, 231, 112, 22, 12);
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &CSettingsDlg::OnBrowseLogfile);
 
     // The delay changes only through the arrows (and the arrow keys): its text is read-only.
-    label(QStringLiteral("Submission delay (sec):"), 7, 116, 85);
-    m_pDelay = PlaceControl(new QSpinBox(this), Ids::IDC_DELAY_SPIN, 95, 114, 40, 12);
+    label(QStringLiteral("Submission delay (sec):"), 7, 134, 85);
+    m_pDelay = PlaceControl(new QSpinBox(this), Ids::IDC_DELAY_SPIN, 95, 132, 40, 12);
     if (auto* edit = m_pDelay->findChild<QLineEdit*>()) {
         DialogUnits::NameControl(edit, Ids::IDC_DELAY);
         edit->setReadOnly(true);
     }
     m_pViewHtml = PlaceControl(
-        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 134, 150, 10);
+        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 152, 150, 10);
     m_pManualMode
-        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 148, 150, 10);
+        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 166, 150, 10);
 
-    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 172, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 190, 50, 14);
     ok->setDefault(true);
     auto* cancel
-        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 172, 50, 14);
+        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 190, 50, 14);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
 
     // Unsorted, so entry i is category i; an index outside the box leaves it without a selection.
     const std::int32_t count = m_categories.GetCount();
+    m_nListedCategories = count;
     for (std::int32_t i = 0; i < count; ++i)
         m_pCategories->addItem(m_categories.GetAt(i).m_strName);
     m_pCategories->setCurrentIndex(
         m_settings.categoryIndex >= 0 && m_settings.categoryIndex < count ? m_settings.categoryIndex : -1);
+    if (count == 0) {
+        // The box is too narrow for the whole hint; the line below holds it.
+        m_strHint = NoCategoriesHint();
+        m_pCategories->setPlaceholderText(m_strHint);
+        m_pNote->setText(m_strHint);
+    }
 
     m_pPadUrl->setText(m_settings.padURL);
     m_pEmail->setText(m_settings.email);
@@ -76,6 +96,83 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, const CCategoryList& categori
     m_pDelay->setValue(m_settings.delay);
     m_pViewHtml->setChecked(m_settings.viewHTML);
     m_pManualMode->setChecked(m_settings.manualMode);
+}
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+void CSettingsDlg::SetPadTimeout(std::chrono::milliseconds timeout)
+{
+    m_pPadCheck->SetIdleTimeout(timeout);
+}
+
+QString CSettingsDlg::NoCategoriesHint()
+{
+    return QStringLiteral("No categories yet: add them in Configuration \u2192 Categories (Add standard categories)");
+}
+
+void CSettingsDlg::OnFillFromPad()
+{
+    if (m_pPadCheck->IsRunning())
+        return;
+    m_pFillFromPad->setEnabled(false);
+    m_pNote->setText(QStringLiteral("Reading the PAD file..."));
+    setCursor(Qt::BusyCursor);
+    // Only the fields are wanted here; the date and category checks belong to the PAD check.
+    m_pPadCheck->Start(m_pPadUrl->text().trimmed(), QString(), QDate());
+}
+
+void CSettingsDlg::OnPadRead()
+{
+    m_pFillFromPad->setEnabled(true);
+    unsetCursor();
+    m_pNote->setText(m_strHint);
+    if (m_pPadCheck->IsAborted())
+        return;
+    if (!m_pPadCheck->IsPadRead()) {
+        const auto& findings = m_pPadCheck->GetFindings();
+        CMessageBox::Error(
+            this, findings.empty() ? QStringLiteral("The PAD file cannot be read.") : findings.front().sentence);
+        return;
+    }
+
+    const CPadFile& pad = m_pPadCheck->GetPad();
+    QStringList said;
+    const QString email = pad.GetEmail();
+    if (email.isEmpty())
+        said << QStringLiteral("The PAD gives no e-mail address.");
+    else
+        m_pEmail->setText(email);
+    const QString category = pad.GetCategoryClass();
+    if (category.isEmpty())
+        said << QStringLiteral("The PAD gives no Program_Category_Class.");
+    else if (SelectCategory(category))
+        said << QStringLiteral("New category \"%1\": it is added to the categories on OK.").arg(category);
+    if (!email.isEmpty() || !category.isEmpty())
+        said.prepend(QStringLiteral("Filled in from the PAD."));
+    m_pNote->setText(said.join(QLatin1Char(' ')));
+}
+
+bool CSettingsDlg::SelectCategory(const QString& name)
+{
+    const int pending = m_strNewCategory.isEmpty() ? -1 : m_nListedCategories;
+    for (int i = 0; i < m_nListedCategories; ++i) {
+        if (m_pCategories->itemText(i) == name) {
+            m_pCategories->setCurrentIndex(i);
+            // A pending category an earlier PAD asked for is not wanted any more.
+            if (pending >= 0) {
+                m_pCategories->removeItem(pending);
+                m_strNewCategory.clear();
+            }
+            return false;
+        }
+    }
+    if (pending >= 0)
+        m_pCategories->setItemText(pending, name);
+    else
+        m_pCategories->addItem(name);
+    m_strNewCategory = name;
+    m_pCategories->setCurrentIndex(m_nListedCategories);
+    return true;
 }
 
 void CSettingsDlg::OnBrowseLogfile()
@@ -103,12 +200,26 @@ void CSettingsDlg::accept()
     if (logfile.compare(m_settings.logfileName, Qt::CaseInsensitive) != 0)
         CMessageBox::Information(this, QStringLiteral("Specified logfile will be created at the next startup."));
 
+    m_pPadCheck->Abort();
+    int categoryIndex = m_pCategories->currentIndex();
+    if (!m_strNewCategory.isEmpty()) {
+        const std::int32_t added = m_categories.Add(CCategory(m_strNewCategory));
+        if (categoryIndex == m_nListedCategories)
+            categoryIndex = added;
+    }
+
     m_settings.padURL = padUrl;
     m_settings.email = email;
-    m_settings.categoryIndex = m_pCategories->currentIndex();
+    m_settings.categoryIndex = categoryIndex;
     m_settings.logfileName = logfile;
     m_settings.delay = m_pDelay->value();
     m_settings.viewHTML = m_pViewHtml->isChecked();
     m_settings.manualMode = m_pManualMode->isChecked();
     QDialog::accept();
+}
+
+void CSettingsDlg::reject()
+{
+    m_pPadCheck->Abort();
+    QDialog::reject();
 }

@@ -16,6 +16,7 @@ constexpr int IDD_SETTINGS = 132;
 constexpr int IDD_CATEGORIES = 133;
 constexpr int IDD_NEW_CATEGORY = 134;
 constexpr int IDD_UPDATE_SERVERS = 152;
+constexpr int IDD_PAD_FINDINGS = 170;
 
 // Strings, menus, accelerators
 constexpr int IDS_ABOUTBOX = 101;
@@ -85,6 +86,13 @@ constexpr int IDC_UPDATE_STATUS = 1033;
 constexpr int IDC_ADD = 1034;
 constexpr int IDC_DELETE = 1035;
 constexpr int IDC_MODIFY = 1036;
+constexpr int IDC_PAD_FINDINGS_TEXT = 1040;
+constexpr int IDC_PAD_FINDINGS_LIST = 1041;
+constexpr int IDC_PAD_START_ANYWAY = 1042;
+constexpr int IDC_PAD_CLOSE = 1043;
+constexpr int IDC_FILL_FROM_PAD = 1044;
+constexpr int IDC_SETTINGS_NOTE = 1045;
+constexpr int IDC_ADD_STANDARD = 1046;
 constexpr int IDC_SIZE_GRIP = 0xE801; // the size grip of a resizable dialog
 
 // Commands
@@ -102,6 +110,7 @@ constexpr int ID_UPDATE_SERVERS = 32805;
 constexpr int ID_HELP_TOPICS = 32810;
 constexpr int ID_WEB_SITE = 32811;
 constexpr int ID_ABOUT = 32812;
+constexpr int ID_CHECK_PAD = 32815;
 constexpr int ID_OPEN_LAST_REPORT = 32820;
 constexpr int ID_RETRY_FAILED = 32821;
 

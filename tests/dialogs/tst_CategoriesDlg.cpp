@@ -1,9 +1,10 @@
-#include "widgets/MessageBox.h"
 #include "data/CategoryList.h"
 #include "dialogs/CategoriesDlg.h"
+#include "pad/StandardCategories.h"
 #include "resources/ResourceIds.h"
 #include "support/widgets/ModalDriver.h"
 #include "support/widgets/WidgetShots.h"
+#include "widgets/MessageBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +69,8 @@ private slots:
     void deleteSelectsNeighbour();
     void escapeIgnoredCloseKeeps();
     void notLoadedOpensReadOnly();
+    void addStandardCategories_data();
+    void addStandardCategories();
 
 private:
     void Open(CCategoriesDlg& dialog);
@@ -331,6 +334,49 @@ void tst_CategoriesDlg::notLoadedOpensReadOnly()
     QCOMPARE(enabled, QList<bool>({ false, false, false }));
     QVERIFY(!editorOpened);
     QCOMPARE(Names(categories), QStringList { QStringLiteral("Games") });
+}
+
+void tst_CategoriesDlg::addStandardCategories_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::newRow("empty") << QStringList();
+    // A standard class already there keeps its place and is not added twice; others stay first.
+    QTest::newRow("some present") << QStringList { QStringLiteral("Games"),
+        QStringLiteral("Business::Accounting & Finance") };
+}
+
+void tst_CategoriesDlg::addStandardCategories()
+{
+    QFETCH(QStringList, present);
+    CCategoryList categories;
+    for (const QString& name : present)
+        categories.Add(CCategory(name));
+    CCategoriesDlg dialog(categories);
+    Open(dialog);
+    auto* list = Control<QTableWidget>(&dialog, Ids::IDC_CATEGORIES_LIST);
+    auto* button = Control<QPushButton>(&dialog, Ids::IDC_ADD_STANDARD);
+    QCOMPARE(button->text(), QStringLiteral("Add standard categories"));
+
+    button->click();
+    QStringList expected = present;
+    for (const QString& name : CStandardCategories::GetAll()) {
+        if (!present.contains(name))
+            expected << name;
+    }
+    QCOMPARE(expected.size(), present.size() + CStandardCategories::GetAll().size() - (present.isEmpty() ? 0 : 1));
+    QCOMPARE(Names(categories), expected);
+    QCOMPARE(Rows(list), expected);
+    QCOMPARE(Selected(list), int(present.size())); // the first one added
+    QVERIFY(CMessageBox::TakeShown().isEmpty());
+
+    // Nothing is missing any more: said so, nothing changes.
+    CMessageBox::SetNextAnswer(CMessageBox::AnswerOk);
+    button->click();
+    const auto shown = CMessageBox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QStringLiteral("Every standard category is already in the list."));
+    QCOMPARE(Names(categories), expected);
+    QCOMPARE(list->rowCount(), int(expected.size()));
 }
 
 QTEST_MAIN(tst_CategoriesDlg)

@@ -1,15 +1,17 @@
-#include "widgets/MessageBox.h"
 #include "data/CategoryList.h"
 #include "dialogs/SettingsDlg.h"
 #include "resources/ResourceIds.h"
 #include "settings/AppSettings.h"
 #include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
 #include "support/widgets/ModalDriver.h"
 #include "support/widgets/WidgetShots.h"
 #include "widgets/HoverTipComboBox.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -40,6 +42,24 @@ void Fill(CCategoryList& categories, int count)
         categories.Add(CCategory(QStringLiteral("Category %1").arg(i)));
 }
 
+QStringList Names(const CCategoryList& categories)
+{
+    QStringList names;
+    for (std::int32_t i = 0; i < categories.GetCount(); ++i)
+        names << categories.GetAt(i).m_strName;
+    return names;
+}
+
+std::string Pad(const QString& authorEmail, const QString& contactEmail, const QString& category)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><XML_DIZ_INFO><Company_Info><Contact_Info>"
+                          "<Author_Email>%1</Author_Email><Contact_Email>%2</Contact_Email></Contact_Info>"
+                          "</Company_Info><Program_Info><Program_Category_Class>%3</Program_Category_Class>"
+                          "</Program_Info></XML_DIZ_INFO>")
+        .arg(authorEmail, contactEmail, category.toHtmlEscaped())
+        .toStdString();
+}
+
 } // namespace
 
 class tst_SettingsDlg : public QObject {
@@ -58,6 +78,12 @@ private slots:
     void chooserPutsThePath();
     void leavingWithoutOk_data();
     void leavingWithoutOk();
+    void noCategoriesHint_data();
+    void noCategoriesHint();
+    void fillFromPad_data();
+    void fillFromPad();
+    void fillFromPadFailure_data();
+    void fillFromPadFailure();
 
 private:
     std::unique_ptr<TempDataDir> m_dir;
@@ -306,6 +332,158 @@ void tst_SettingsDlg::leavingWithoutOk()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(Read(settings) == before);
     QVERIFY(CMessageBox::TakeShown().isEmpty());
+}
+
+void tst_SettingsDlg::noCategoriesHint_data()
+{
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("no categories") << 0 << true;
+    QTest::newRow("some, none chosen") << 2 << false;
+}
+
+void tst_SettingsDlg::noCategoriesHint()
+{
+    QFETCH(int, categories);
+    QFETCH(bool, hint);
+    CAppSettings settings(QStringLiteral("settings.ini"));
+    settings.categoryIndex = -1;
+    CCategoryList list;
+    Fill(list, categories);
+    CSettingsDlg dialog(settings, list);
+    auto* combo = Control<CHoverTipComboBox>(&dialog, Ids::IDC_CATEGORIES);
+    QCOMPARE(combo->placeholderText(), hint ? CSettingsDlg::NoCategoriesHint() : QString());
+    QCOMPARE(
+        Control<QLabel>(&dialog, Ids::IDC_SETTINGS_NOTE)->text(), hint ? CSettingsDlg::NoCategoriesHint() : QString());
+    QVERIFY(CSettingsDlg::NoCategoriesHint().contains(QStringLiteral("Add standard categories")));
+    if (hint) {
+        dialog.show();
+        WidgetShots::Keep(dialog.grab().toImage(), QStringLiteral("dialog-settings-no-categories"));
+    }
+}
+
+// "Fill from PAD" puts the PAD's e-mail address and category into the dialog, and nothing into the
+// settings or the categories before OK; a category the list lacks is appended on OK only.
+void tst_SettingsDlg::fillFromPad_data()
+{
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("after"); // the categories once the dialog is closed
+    QTest::addColumn<QString>("status");
+    const QStringList two { QStringLiteral("Category 0"), QStringLiteral("Category 1") };
+    const QString cls = QStringLiteral("Business::Office Suites & Tools");
+    QTest::newRow("listed category") << "a@quill.example.com"
+                                     << "c@quill.example.com"
+                                     << "Category 1" << true << "a@quill.example.com" << 1 << two
+                                     << "Filled in from the PAD.";
+    QTest::newRow("contact e-mail, new category")
+        << ""
+        << "c@quill.example.com" << cls << true << "c@quill.example.com" << 2 << (two + QStringList { cls })
+        << "Filled in from the PAD. New category \"" + cls + "\": it is added to the categories on OK.";
+    QTest::newRow("new category, Cancel") << "a@quill.example.com"
+                                          << "" << cls << false << "old@example.com" << 0 << two << "New category";
+    QTest::newRow("no e-mail") << ""
+                               << ""
+                               << "Category 1" << true << "old@example.com" << 1 << two
+                               << "Filled in from the PAD. The PAD gives no e-mail address.";
+}
+
+void tst_SettingsDlg::fillFromPad()
+{
+    QFETCH(QString, author);
+    QFETCH(QString, contact);
+    QFETCH(QString, category);
+    QFETCH(bool, ok);
+    QFETCH(QString, email);
+    QFETCH(int, index);
+    QFETCH(QStringList, after);
+    QFETCH(QString, status);
+    TestHttpServer server;
+    server.SetHandler("/pad.xml", { 200, "text/xml", Pad(author, contact, category), {}, 0, true });
+    CAppSettings settings(QStringLiteral("settings.ini"));
+    settings.padURL = server.Url("/pad.xml");
+    settings.email = QStringLiteral("old@example.com");
+    settings.logfileName = QStringLiteral("pad.log");
+    settings.categoryIndex = 0;
+    CCategoryList list;
+    Fill(list, 2);
+    const Values before = Read(settings);
+    CSettingsDlg dialog(settings, list);
+    dialog.show();
+
+    auto* fill = Control<QPushButton>(&dialog, Ids::IDC_FILL_FROM_PAD);
+    auto* line = Control<QLabel>(&dialog, Ids::IDC_SETTINGS_NOTE);
+    QCOMPARE(fill->text(), QStringLiteral("Fill from PAD"));
+    fill->click();
+    QTRY_COMPARE(server.HeldCount("/pad.xml"), 1);
+    // Busy: the button waits, the line says why.
+    QVERIFY(!fill->isEnabled());
+    QCOMPARE(line->text(), QStringLiteral("Reading the PAD file..."));
+    server.ReleaseHeld();
+    QTRY_VERIFY(fill->isEnabled());
+
+    QVERIFY2(line->text().contains(status), qPrintable(line->text()));
+    if (ok && after.size() > 2)
+        WidgetShots::Keep(dialog.grab().toImage(), QStringLiteral("dialog-settings-filled"));
+    auto* combo = Control<CHoverTipComboBox>(&dialog, Ids::IDC_CATEGORIES);
+    QCOMPARE(Control<QLineEdit>(&dialog, Ids::IDC_EMAIL)->text(), ok ? email : author);
+    QCOMPARE(combo->currentText(), category);
+    QVERIFY(Read(settings) == before);
+    QCOMPARE(Names(list), (QStringList { QStringLiteral("Category 0"), QStringLiteral("Category 1") }));
+    QVERIFY(CMessageBox::TakeShown().isEmpty());
+
+    Control<QPushButton>(&dialog, ok ? Ids::IDC_OK : Ids::IDC_CANCEL_BUTTON)->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Names(list), after);
+    QCOMPARE(settings.email, email);
+    QCOMPARE(settings.categoryIndex, index);
+}
+
+void tst_SettingsDlg::fillFromPadFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not found") << "/missing.xml"
+                               << "The PAD cannot be fetched: the server answered 404 Not Found.";
+    QTest::newRow("not XML") << "/page.html"
+                             << "The PAD file is not well-formed XML at line 1";
+    QTest::newRow("never ends") << "/endless.xml"
+                                << "The PAD cannot be fetched: the server sent no data for 0.5 seconds.";
+}
+
+void tst_SettingsDlg::fillFromPadFailure()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    TestHttpServer server;
+    server.SetPage("/page.html", "<html><body><p>Moved<br></body></html>");
+    TestHttpServer::Response endless { 200, "text/xml", "<?xml version=\"1.0\"?><XML_DIZ", {}, 0, false };
+    endless.endless = true;
+    server.SetHandler("/endless.xml", endless);
+    CAppSettings settings(QStringLiteral("settings.ini"));
+    CCategoryList list;
+    Fill(list, 2);
+    CSettingsDlg dialog(settings, list);
+    dialog.SetPadTimeout(std::chrono::milliseconds(500));
+    dialog.show();
+    Control<QLineEdit>(&dialog, Ids::IDC_PAD_URL)->setText(server.Url(path.toStdString()));
+    Control<QLineEdit>(&dialog, Ids::IDC_EMAIL)->setText(QStringLiteral("me@example.com"));
+
+    CMessageBox::SetNextAnswer(CMessageBox::AnswerOk);
+    auto* fill = Control<QPushButton>(&dialog, Ids::IDC_FILL_FROM_PAD);
+    fill->click();
+    QTRY_VERIFY_WITH_TIMEOUT(fill->isEnabled(), 10000);
+    const auto shown = CMessageBox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, CMessageBox::IconError);
+    QVERIFY2(shown.first().text.startsWith(message), qPrintable(shown.first().text));
+    QCOMPARE(Control<QLineEdit>(&dialog, Ids::IDC_EMAIL)->text(), QStringLiteral("me@example.com"));
+    QCOMPARE(Control<CHoverTipComboBox>(&dialog, Ids::IDC_CATEGORIES)->count(), 2);
+    QVERIFY(Control<QLabel>(&dialog, Ids::IDC_SETTINGS_NOTE)->text().isEmpty());
 }
 
 QTEST_MAIN(tst_SettingsDlg)

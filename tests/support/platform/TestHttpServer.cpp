@@ -169,7 +169,7 @@ void TestHttpServer::Serve(int socket)
         std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
         if (response.status != 204) {
             reply += "Content-Type: " + response.contentType + "\r\n";
-            reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+            reply += "Content-Length: " + std::to_string(response.body.size() + (response.endless ? 1 : 0)) + "\r\n";
         }
         for (const auto& [name, value] : response.headers)
             reply += name + ": " + value + "\r\n";
@@ -177,7 +177,8 @@ void TestHttpServer::Serve(int socket)
         if (response.status != 204 && record.method != "HEAD")
             reply += response.body;
         SendAll(socket, reply);
-        ::shutdown(socket, SHUT_WR);
+        if (!response.endless)
+            ::shutdown(socket, SHUT_WR);
         // Let the browser read everything before the socket goes.
         while (::recv(socket, buffer, sizeof(buffer), 0) > 0) {
         }

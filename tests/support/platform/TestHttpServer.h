@@ -45,6 +45,9 @@ public:
         std::vector<std::pair<std::string, std::string>> headers; // extra headers
         int delayMs = 0;   // wait this long before answering
         bool hold = false; // answer only after ReleaseHeld() (or never, if the server goes first)
+        // Content-Length promises one byte more than the body, and the connection then stays
+        // open sending nothing (closed after 10 s): a response that never ends.
+        bool endless = false;
     };
 
     struct Request

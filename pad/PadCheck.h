@@ -1,0 +1,92 @@
+#pragma once
+
+#include "pad/PadFile.h"
+#include "pad/PadFinding.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <vector>
+
+class CBoundedDownload;
+
+// Fetches a PAD file from its address and checks it (CPadChecker): before a pass, on the user's
+// demand and for "Fill from PAD". A fetch that fails is one error finding, so every outcome is a
+// list of findings. Each Start ends with exactly one Finished signal, also when aborted, and never
+// before Start has returned; a finished check may be started again. Lives on the thread that
+// turns its event loop:
+//
+//   CPadCheck check;                                   // blocking, on the command line
+//   check.Start(settings.padURL, category, QDate::currentDate());
+//   check.WaitForFinished();
+//   for (const CPadFinding& f : check.GetFindings()) print(CPadCheck::FindingLine(f));
+//   print(check.GetVerdict());
+//
+// or connect Finished and return to the event loop (dialogs).
+class CPadCheck : public QObject {
+    Q_OBJECT
+
+public:
+    // A PAD file is some kilobytes; sites refuse far less than this already.
+    static constexpr qint64 kMaxBytes = 2'000'000;
+    // Hosting moves files around; a longer chain is a loop or a trap.
+    static constexpr int kMaxRedirects = 5;
+
+    explicit CPadCheck(QObject* parent = nullptr);
+    ~CPadCheck() override;
+
+    // Before Start: how long the server may send nothing (30 seconds; tests shorten it).
+    void SetIdleTimeout(std::chrono::milliseconds timeout);
+
+    // Fetches `padUrl` (an http or https address, a file: URL or a local path) and checks it as a
+    // pass would send it with `submittedCategory` (empty: not compared) on `today` (invalid: the
+    // release date is not compared). Application_XML_File_URL is compared with `padUrl` only
+    // when that is a web address: a local copy is checked for itself.
+    void Start(const QString& padUrl, const QString& submittedCategory, QDate today);
+    // Stops at once; Finished is emitted before it returns, with no findings. Nothing when idle.
+    void Abort();
+    // Turns a local event loop until Finished; false when the check was aborted.
+    bool WaitForFinished();
+
+    bool IsRunning() const { return m_bRunning; }
+    bool IsAborted() const { return m_bAborted; }
+
+    // Errors first, then warnings; empty while running and after an abort.
+    const std::vector<CPadFinding>& GetFindings() const { return m_findings; }
+    bool HasErrors() const;
+    // "PAD check: 2 errors, 1 warning."
+    QString GetVerdict() const { return Verdict(m_findings); }
+    // True when the bytes were fetched and read as a PAD file (root XML_DIZ_INFO); otherwise the
+    // first finding says why not.
+    bool IsPadRead() const;
+    // The file as read; without fields when it could not be fetched or read.
+    const CPadFile& GetPad() const { return m_pad; }
+
+    // "PAD check: no errors." / "PAD check: 1 error, 2 warnings." / "PAD check: no errors, 1 warning."
+    static QString Verdict(const std::vector<CPadFinding>& findings);
+    // One line per finding, as the console prints it: "error: <field>: <sentence>", or
+    // "warning: <sentence>" when the finding concerns the whole file.
+    static QString FindingLine(const CPadFinding& finding);
+    // "Error" or "Warning", for lists.
+    static QString SeverityName(CPadFinding::ESeverity severity);
+    // Why `download` failed, as the end of "The PAD cannot be fetched: ...".
+    static QString FetchFailureReason(const CBoundedDownload& download);
+
+signals:
+    void Finished();
+
+private:
+    void OnFetched();
+
+    CBoundedDownload* m_pDownload = nullptr;
+    std::chrono::milliseconds m_idleTimeout { 30000 };
+    QString m_strSubmittedUrl;
+    QString m_strCategory;
+    QDate m_today;
+    std::vector<CPadFinding> m_findings;
+    CPadFile m_pad;
+    bool m_bRunning = false;
+    bool m_bAborted = false;
+};

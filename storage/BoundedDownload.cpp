@@ -1,0 +1,211 @@
+#include "storage/BoundedDownload.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+bool IsWebScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+CBoundedDownload::CBoundedDownload(const Limits& limits, QObject* parent)
+    : QObject(parent)
+    , m_limits(limits)
+{
+}
+
+CBoundedDownload::~CBoundedDownload()
+{
+    DropReply();
+}
+
+void CBoundedDownload::Start(const QString& source)
+{
+    Q_ASSERT(m_state == Idle);
+    m_state = Running;
+    m_strSource = source.trimmed();
+
+    // The scheme is read from the text itself, so that a malformed web address is still known
+    // as one. A Windows drive letter ("c:/lists/sites.txt") looks like a scheme of one letter.
+    static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch match = schemePattern.match(m_strSource);
+    const QString scheme = match.hasMatch() ? match.captured(1).toLower() : QString();
+    const QUrl url(m_strSource, QUrl::StrictMode);
+    if (m_strSource.isEmpty()) {
+        FinishLater(NoSource);
+    } else if (scheme.size() <= 1) {
+        StartFile(m_strSource);
+    } else if (scheme == QLatin1String("file")) {
+        StartFile(url.toLocalFile());
+    } else if (IsWebScheme(scheme)) {
+        if (!url.isValid() || url.host().isEmpty())
+            FinishLater(BadWebAddress);
+        else
+            Request(url);
+    } else {
+        FinishLater(UnknownScheme);
+    }
+}
+
+void CBoundedDownload::StartFile(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        FinishLater(IsFolder);
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        FinishLater(FileError, file.errorString());
+    } else if (file.size() > m_limits.maxBytes) {
+        FinishLater(TooLarge);
+    } else {
+        // Read one byte past the cap: a file that grew since its size was asked is still caught.
+        m_data = file.read(m_limits.maxBytes + 1);
+        if (file.error() != QFileDevice::NoError)
+            FinishLater(FileError, file.errorString());
+        else if (m_data.size() > m_limits.maxBytes)
+            FinishLater(TooLarge);
+        else
+            FinishLater(NoFailure);
+    }
+}
+
+void CBoundedDownload::FinishLater(Failure failure, const QString& detail)
+{
+    // The result always arrives after Start has returned, as it does for a download, so callers
+    // connect once and handle every outcome in one place.
+    QTimer::singleShot(0, this, [this, failure, detail] {
+        if (m_state != Running)
+            return;
+        if (failure != NoFailure) {
+            Finish(Failed, failure, detail);
+            return;
+        }
+        emit Progress(m_data.size(), m_data.size());
+        Finish(Succeeded);
+    });
+}
+
+void CBoundedDownload::Request(const QUrl& url)
+{
+    if (!m_pNetwork) {
+        m_pNetwork = new QNetworkAccessManager(this);
+        m_pIdle = new QTimer(this);
+        m_pIdle->setSingleShot(true);
+        connect(m_pIdle, &QTimer::timeout, this, [this] {
+            m_bTimedOut = true;
+            if (m_pReply)
+                m_pReply->abort();
+        });
+    }
+    m_url = url;
+    QNetworkRequest request(url);
+    // Redirects are followed here, one by one, so that each new address is checked first.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_pReply = m_pNetwork->get(request);
+    m_pIdle->start(m_limits.idleTimeout);
+
+    connect(m_pReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        m_pIdle->start(m_limits.idleTimeout);
+        if (received > m_limits.maxBytes || total > m_limits.maxBytes) {
+            Finish(Failed, TooLarge);
+            return;
+        }
+        emit Progress(received, total > 0 ? total : -1);
+    });
+    connect(m_pReply, &QNetworkReply::finished, this, [this] {
+        m_pIdle->stop();
+        OnReplyFinished();
+    });
+}
+
+void CBoundedDownload::OnReplyFinished()
+{
+    if (m_state != Running || !m_pReply)
+        return;
+    QNetworkReply* reply = m_pReply;
+    reply->deleteLater();
+    m_pReply = nullptr;
+
+    m_nHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_strHttpReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (m_bTimedOut) {
+        Finish(Failed, TimedOut);
+        return;
+    }
+    const QUrl redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (reply->error() == QNetworkReply::NoError && m_nHttpStatus >= 300 && m_nHttpStatus < 400 && redirect.isValid()) {
+        const QUrl target = reply->url().resolved(redirect);
+        if (m_nRedirects >= m_limits.maxRedirects)
+            Finish(Failed, m_limits.maxRedirects == 0 ? Redirected : TooManyRedirects, target.toString());
+        else if (!IsWebScheme(target.scheme().toLower()))
+            Finish(Failed, RedirectScheme, target.toString());
+        else {
+            ++m_nRedirects;
+            Request(target);
+        }
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        Finish(Failed, NetworkError, reply->errorString());
+        return;
+    }
+    m_data = reply->readAll();
+    if (m_data.size() > m_limits.maxBytes) {
+        Finish(Failed, TooLarge);
+        return;
+    }
+    Finish(Succeeded);
+}
+
+void CBoundedDownload::Abort()
+{
+    if (m_state != Running)
+        return;
+    Finish(Aborted);
+}
+
+bool CBoundedDownload::WaitForFinished()
+{
+    if (m_state == Running) {
+        QEventLoop loop;
+        connect(this, &CBoundedDownload::Finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return m_state == Succeeded;
+}
+
+void CBoundedDownload::Finish(State state, Failure failure, const QString& detail)
+{
+    if (m_state != Running)
+        return;
+    m_state = state;
+    m_failure = failure;
+    m_strDetail = detail;
+    if (state != Succeeded)
+        m_data.clear();
+    if (m_pIdle)
+        m_pIdle->stop();
+    DropReply();
+    emit Finished();
+}
+
+void CBoundedDownload::DropReply()
+{
+    if (!m_pReply)
+        return;
+    // Aborting emits finished; this object has already decided, so it must not hear it.
+    m_pReply->disconnect(this);
+    m_pReply->abort();
+    m_pReply->deleteLater();
+    m_pReply = nullptr;
+}

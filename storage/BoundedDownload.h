@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Reads one document from a local file or an http(s) address within limits, so that a wrong
+// address can neither fill the memory nor hang the program: at most `maxBytes`, at most
+// `maxRedirects` redirects (each to an http or https address), and a failure once the server
+// sends nothing for the idle time-out. Started once; ends with exactly one Finished signal, also
+// when aborted, and never before Start has returned. Lives on the thread that turns its event loop.
+//
+// The failure comes as a cause and its detail, so that each user words it for its own readers.
+class CBoundedDownload : public QObject {
+    Q_OBJECT
+
+public:
+    enum State { Idle, Running, Succeeded, Failed, Aborted };
+
+    enum Failure {
+        NoFailure,
+        NoSource, // the source is empty
+        BadWebAddress, // an http(s) address without a host, or one that does not parse
+        UnknownScheme, // neither a file nor an http or https address
+        IsFolder, // the file is a folder
+        FileError, // the file cannot be read; detail: the system's reason
+        TooLarge, // more than maxBytes (announced or received)
+        TimedOut, // nothing arrived for the idle time-out
+        Redirected, // the server sends it on and no redirect may be followed; detail: the new address
+        TooManyRedirects, // one redirect more than maxRedirects; detail: the new address
+        RedirectScheme, // a redirect to neither http nor https; detail: the new address
+        NetworkError, // the download failed; detail: the network's reason (see GetHttpStatus)
+    };
+
+    struct Limits {
+        qint64 maxBytes = 0;
+        int maxRedirects = 0;
+        std::chrono::milliseconds idleTimeout { 30000 };
+    };
+
+    explicit CBoundedDownload(const Limits& limits, QObject* parent = nullptr);
+    ~CBoundedDownload() override;
+
+    // Before Start (tests shorten it).
+    void SetIdleTimeout(std::chrono::milliseconds timeout) { m_limits.idleTimeout = timeout; }
+    const Limits& GetLimits() const { return m_limits; }
+
+    // A path or file: URL reads the file; an http: or https: URL downloads it. Returns at once.
+    void Start(const QString& source);
+    // Stops at once; Finished (state Aborted) is emitted before it returns. Nothing read is kept.
+    void Abort();
+    // Turns a local event loop until Finished (for command-line use); true when it succeeded.
+    bool WaitForFinished();
+
+    State GetState() const { return m_state; }
+    // Empty unless the state is Succeeded.
+    const QByteArray& GetData() const { return m_data; }
+    // The source as given, without white space at its ends.
+    const QString& GetSource() const { return m_strSource; }
+    // The address of the last request made (after redirects); empty for a file.
+    const QUrl& GetUrl() const { return m_url; }
+
+    Failure GetFailure() const { return m_failure; }
+    const QString& GetFailureDetail() const { return m_strDetail; }
+    // The status and reason phrase of the last answer (0 and empty when none came).
+    int GetHttpStatus() const { return m_nHttpStatus; }
+    const QString& GetHttpReason() const { return m_strHttpReason; }
+
+signals:
+    // `total` is -1 while the size is unknown.
+    void Progress(qint64 received, qint64 total);
+    void Finished();
+
+private:
+    void StartFile(const QString& path);
+    // Ends with `failure` once control is back in the event loop.
+    void FinishLater(Failure failure, const QString& detail = {});
+    void Request(const QUrl& url);
+    void OnReplyFinished();
+    void Finish(State state, Failure failure = NoFailure, const QString& detail = {});
+    void DropReply();
+
+    Limits m_limits;
+    QNetworkAccessManager* m_pNetwork = nullptr;
+    QTimer* m_pIdle = nullptr;
+    QPointer<QNetworkReply> m_pReply;
+    State m_state = Idle;
+    QString m_strSource;
+    QUrl m_url;
+    QByteArray m_data;
+    Failure m_failure = NoFailure;
+    QString m_strDetail;
+    int m_nHttpStatus = 0;
+    QString m_strHttpReason;
+    int m_nRedirects = 0;
+    bool m_bTimedOut = false;
+};
