@@ -29,6 +29,11 @@ constexpr OptionRow kOptions[] = {
         "with --headless 120 unless given" },
     { CCommandLine::RetryFailed, nullptr, "retry-failed", nullptr, nullptr,
         "with --headless: a pass over only the sites that failed in the last finished or stopped pass" },
+    { CCommandLine::NoPadCheck, nullptr, "no-pad-check", nullptr, nullptr,
+        "with --headless: start the pass even when the PAD file has errors" },
+    { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
+        "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
+        "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
     { CCommandLine::Help, "h", "help", nullptr, nullptr, "show this help" },
     { CCommandLine::Version, nullptr, "version", nullptr, nullptr, "show the version" },
 };
@@ -45,8 +50,9 @@ static_assert(InOptionOrder(), "one row per Option, in its order");
 
 // The parser's own usage line names the program by its path; this one replaces it.
 const char kSynopsis[] = "Usage: quellix [options]\n"
-                         "       quellix --headless [--site-timeout SECONDS] [--retry-failed] [options]\n"
+                         "       quellix --headless [--site-timeout SECONDS] [--retry-failed] [--no-pad-check] [options]\n"
                          "       quellix --update-servers SOURCE [options]\n"
+                         "       quellix --check-pad [URL] [options]\n"
                          "\n";
 
 const char kDescription[] = "Sends your PAD file's URL to every site of the servers database in turn.";
@@ -76,6 +82,12 @@ QString FindUsageError(const QStringList& arguments)
         const OptionRow* row = RowOf(argument);
         if (!row)
             return QStringLiteral("unknown argument: %1").arg(argument);
+        // The one option whose value may be left out: an argument after it that is no option.
+        if (row->option == CCommandLine::CheckPad) {
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-')))
+                ++i;
+            continue;
+        }
         if (!row->valueName)
             continue;
         const qsizetype assign = argument.indexOf(QLatin1Char('='));
@@ -118,7 +130,15 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--site-timeout needs a number of seconds from 0 to 3600");
     if (m_error.isEmpty() && IsSet(RetryFailed) && !IsSet(Headless))
         m_error = QStringLiteral("--retry-failed works only with --headless");
+    if (m_error.isEmpty() && IsSet(NoPadCheck) && !IsSet(Headless))
+        m_error = QStringLiteral("--no-pad-check works only with --headless");
     return m_error.isEmpty();
+}
+
+QString CCommandLine::CheckPadUrl() const
+{
+    const QStringList positional = m_parser.positionalArguments();
+    return IsSet(CheckPad) && !positional.isEmpty() ? positional.first() : QString();
 }
 
 std::optional<int> CCommandLine::SiteTimeoutSeconds() const

@@ -13,7 +13,18 @@
 class CCommandLine {
 public:
     // One per row of the option table, in its order.
-    enum Option { Headless, DataDir, UpdateServers, SiteTimeout, RetryFailed, Help, Version, OptionCount };
+    enum Option {
+        Headless,
+        DataDir,
+        UpdateServers,
+        SiteTimeout,
+        RetryFailed,
+        NoPadCheck,
+        CheckPad,
+        Help,
+        Version,
+        OptionCount
+    };
 
     CCommandLine();
 
@@ -29,6 +40,8 @@ public:
     QString Value(Option option) const;
     // --site-timeout's seconds; nullopt when it is not given.
     std::optional<int> SiteTimeoutSeconds() const;
+    // --check-pad's address: the one argument after it, or empty for the setting's.
+    QString CheckPadUrl() const;
 
     // What --help prints: the ways to start the program and every option with what it does.
     QString HelpText() const;

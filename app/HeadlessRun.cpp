@@ -2,9 +2,11 @@
 
 #include "app/ConsoleOutput.h"
 #include "app/MainDlg.h"
+#include "pad/PadCheck.h"
 #include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 
+#include <QDate>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -76,6 +78,13 @@ int CHeadlessRun::Exec()
         }
         m_pDlg->Run().SetRetry(*sites);
     }
+    m_pDlg->SetPadCheckBeforePass(false);
+    if (m_bPadCheck && m_pDlg->Settings().checkPad && !CheckPad()) {
+        m_view.Shutdown();
+        m_pDlg->Shutdown();
+        m_pDlg.reset();
+        return m_nInterrupts ? ExitInterrupted : ExitRefused;
+    }
     // Queued from the worker; the loop may be gone by the time it comes.
     connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
         if (m_nInterrupts == 0)
@@ -100,6 +109,26 @@ int CHeadlessRun::Exec()
     return m_nExitCode;
 }
 
+bool CHeadlessRun::CheckPad()
+{
+    CPadCheck check;
+    m_pPadCheck = &check;
+    check.Start(m_pDlg->PadUrl(), m_pDlg->CategoryName(), QDate::currentDate());
+    check.WaitForFinished();
+    m_pPadCheck = nullptr;
+    if (check.IsAborted())
+        return false;
+    QString text;
+    for (const CPadFinding& finding : check.GetFindings())
+        text += CPadCheck::FindingLine(finding) + QLatin1Char('\n');
+    if (!text.isEmpty())
+        ConsoleOutput::Print(stdout, text);
+    if (!check.HasErrors())
+        return true;
+    ConsoleOutput::Print(stdout, check.GetVerdict() + QStringLiteral(" No site was contacted (--no-pad-check starts anyway)."));
+    return false;
+}
+
 void CHeadlessRun::OnInterrupt()
 {
     ++m_nInterrupts;
@@ -113,6 +142,8 @@ void CHeadlessRun::OnInterrupt()
         return;
     }
     m_bDone = true;
+    if (m_pPadCheck)
+        m_pPadCheck->Abort();
     if (m_pQuit)
         m_pQuit();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CMainDlg;
+class CPadCheck;
 class QSocketNotifier;
 
 // `quellix --headless`: one pass with the main window's settings, databases, browser and log,
@@ -31,9 +32,13 @@ public:
     void SetSiteTimeout(int seconds) { m_nSiteTimeout = seconds; }
     // A pass over only the sites that failed in the last finished or stopped pass.
     void SetRetryFailed(bool retry) { m_bRetryFailed = retry; }
+    // Checks the PAD file first (when the setting asks for it) and refuses a PAD with errors.
+    void SetPadCheck(bool check) { m_bPadCheck = check; }
 
 private:
     void OnInterrupt();
+    // Prints the findings; false (the pass must not start) on an error or a Ctrl-C.
+    bool CheckPad();
 
     CConsoleView m_view; // the run's view: outlives the window
     std::unique_ptr<CMainDlg> m_pDlg;
@@ -41,6 +46,8 @@ private:
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;
     bool m_bRetryFailed = false;
+    bool m_bPadCheck = true;
+    CPadCheck* m_pPadCheck = nullptr; // while the PAD is being checked
     int m_nExitCode = ExitFinished;
     bool m_bDone = false;
     std::function<void()> m_pQuit;

@@ -8,6 +8,8 @@
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
 #include "platform/DataDir.h"
+#include "dialogs/PadFindingsDlg.h"
+#include "pad/PadCheck.h"
 #include "report/RunHistory.h"
 #include "platform/Failure.h"
 #include "platform/TextLimit.h"
@@ -19,7 +21,9 @@
 #include "widgets/MenuXPEntry.h"
 #include "widgets/PictureButton.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
@@ -179,6 +183,7 @@ void CMainDlg::CreateMenus()
     item(*m_pConfigMenu, Ids::ID_UPDATE_SERVERS, QStringLiteral("Update servers database"), Ids::IDI_UPDATE);
     m_pConfigMenu->AppendSeparator();
     item(*m_pConfigMenu, Ids::ID_SETTINGS, QStringLiteral("Settings..."), Ids::IDI_SETTINGS);
+    item(*m_pConfigMenu, Ids::ID_CHECK_PAD, QStringLiteral("Check PAD file"), 0);
 
     m_pHelpMenu = popup(QStringLiteral("?"));
     item(*m_pHelpMenu, Ids::ID_HELP_TOPICS, QStringLiteral("Help topics"), Ids::IDI_HELP);
@@ -386,7 +391,9 @@ void CMainDlg::OnCommand(int id)
     switch (id) {
     case Ids::IDC_START:
     case Ids::ID_START_SUBMISSION:
-        m_run.Start(this);
+        // A paused pass resumes without a new check.
+        if (m_run.IsActive() || m_run.GetPosition() >= 0 || CheckPadBeforePass())
+            m_run.Start(this);
         break;
     case Ids::IDC_PAUSE:
     case Ids::ID_PAUSE_SUBMISSION:
@@ -407,6 +414,9 @@ void CMainDlg::OnCommand(int id)
     }
     case Ids::ID_RETRY_FAILED:
         OnRetryFailed();
+        break;
+    case Ids::ID_CHECK_PAD:
+        OnCheckPad();
         break;
     // The configuration dialogs are modal and have no parent window; their results are not used.
     // A database that could not be loaded is not saved either: its list opens read-only.
@@ -469,6 +479,59 @@ std::optional<QStringList> CMainDlg::FailedSitesOfLastPass(QString* refusal) con
     return std::nullopt;
 }
 
+QString CMainDlg::PadUrl() const
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    return m_settings.padURL;
+}
+
+QString CMainDlg::CategoryName() const
+{
+    std::int32_t index = -1;
+    {
+        std::scoped_lock guard(m_settings.GetLock());
+        index = m_settings.categoryIndex;
+    }
+    return index >= 0 && index < m_categories.GetCount() ? m_categories.GetAt(index).LockedValues() : QString();
+}
+
+bool CMainDlg::CheckPadBeforePass()
+{
+    bool wanted = false;
+    {
+        std::scoped_lock guard(m_settings.GetLock());
+        wanted = m_settings.checkPad;
+    }
+    if (!m_bPadCheckBeforePass || !wanted)
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CPadCheck check;
+    check.Start(PadUrl(), CategoryName(), QDate::currentDate());
+    check.WaitForFinished();
+    QApplication::restoreOverrideCursor();
+    for (const CPadFinding& finding : check.GetFindings())
+        m_log.Write(QStringLiteral("PAD check: ") + CPadCheck::FindingLine(finding));
+    if (!check.HasErrors())
+        return true;
+    CPadFindingsDlg dlg(check.GetFindings(), CPadFindingsDlg::ModeBeforeStart, this);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void CMainDlg::OnCheckPad()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CPadCheck check;
+    check.Start(PadUrl(), CategoryName(), QDate::currentDate());
+    check.WaitForFinished();
+    QApplication::restoreOverrideCursor();
+    if (check.GetFindings().empty()) {
+        CMessageBox::Information(this, check.GetVerdict());
+        return;
+    }
+    CPadFindingsDlg dlg(check.GetFindings(), CPadFindingsDlg::ModeCheck, this);
+    dlg.exec();
+}
+
 void CMainDlg::UpdateReportCommands()
 {
     if (!m_pFileMenu)
@@ -494,6 +557,8 @@ void CMainDlg::OnRetryFailed()
         CMessageBox::Information(this, QStringLiteral("A pass is paused. Stop it first to try the failed sites again."));
         return;
     }
+    if (!CheckPadBeforePass())
+        return;
     m_run.SetRetry(*sites);
     m_run.Start(this);
 }

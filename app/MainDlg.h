@@ -62,6 +62,11 @@ public:
     // finished or stopped pass. nullopt, with the reason in `refusal`, when there is no such pass
     // or nothing failed.
     std::optional<QStringList> FailedSitesOfLastPass(QString* refusal) const;
+    // Whether Start checks the PAD file before a new pass (when the setting asks for it too).
+    void SetPadCheckBeforePass(bool check) { m_bPadCheckBeforePass = check; }
+    // What a pass would send: the PAD URL and the chosen category's name (empty when none).
+    QString PadUrl() const;
+    QString CategoryName() const;
     CAppSettings& Settings() { return m_settings; }
     CHTMLCtrl* Browser() const { return m_pBrowser; }
 
@@ -101,6 +106,9 @@ private:
     // Open last report and Retry failed sites are enabled when there is something to open or retry.
     void UpdateReportCommands();
     void OnRetryFailed();
+    // Before a new pass: checks the PAD file; false when it has errors and the user cancels.
+    bool CheckPadBeforePass();
+    void OnCheckPad();
     void OnAbout();
 
     // Run state and data, in the order they are set up (and torn down in reverse).
@@ -112,6 +120,7 @@ private:
     CCategoryList m_categories;
     CRunRecord m_record;
     std::map<ESiteOutcome, int> m_failures; // of the present pass, for the Failed count's tip
+    bool m_bPadCheckBeforePass = true;
     QIcon m_hIcon;
     CUiDispatcher m_dispatcher;
     CSubmissionRun m_run;

@@ -1,3 +1,4 @@
+#include "app/CheckPadCommand.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleOutput.h"
 #include "app/HeadlessRun.h"
@@ -47,6 +48,11 @@ int main(int argc, char* argv[])
     }
 
     // No window, no display needed.
+    if (commandLine.IsSet(CCommandLine::CheckPad)) {
+        QCoreApplication app(argc, argv);
+        CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
+        return RunCheckPadCommand(commandLine.CheckPadUrl());
+    }
     if (commandLine.IsSet(CCommandLine::UpdateServers)) {
         QCoreApplication app(argc, argv);
         CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
@@ -74,6 +80,7 @@ int main(int argc, char* argv[])
         CHeadlessRun run;
         run.SetSiteTimeout(commandLine.SiteTimeoutSeconds().value_or(CHeadlessRun::kDefaultSiteTimeout));
         run.SetRetryFailed(commandLine.IsSet(CCommandLine::RetryFailed));
+        run.SetPadCheck(!commandLine.IsSet(CCommandLine::NoPadCheck));
         return run.Exec();
     }
     CMainApp theApp(commandLine.SiteTimeoutSeconds());

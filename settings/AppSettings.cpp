@@ -127,6 +127,7 @@ const CAppSettings::Key kKeys[] = {
     { "viewHTML", &CAppSettings::viewHTML, On },
     { "manualMode", &CAppSettings::manualMode, Off },
     { "siteTimeout", &CAppSettings::siteTimeout, NoLimit, 0, 3600 },
+    { "checkPad", &CAppSettings::checkPad, On },
 };
 
 void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)

@@ -78,6 +78,7 @@ public:
     bool viewHTML;
     bool manualMode;
     std::int32_t siteTimeout; // seconds; 0: no limit
+    bool checkPad;            // check the PAD file before a pass
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
 

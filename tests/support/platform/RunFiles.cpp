@@ -4,12 +4,13 @@
 
 void RunFiles::Write(const TempDataDir& dir) const
 {
-    QByteArray settings = "[Settings]\r\npadURL=http://me.example/pad.xml\r\nemail=me@me.example\r\n";
+    QByteArray settings = "[Settings]\r\npadURL=" + padUrl.toUtf8() + "\r\nemail=me@me.example\r\n";
     settings += "categoryIndex=" + QByteArray::number(categoryIndex) + "\r\n";
     settings += "logfileName=" + dir.FilePath(LogName()).toUtf8() + "\r\n";
     settings += "delay=" + QByteArray::number(delay) + "\r\n";
     settings += QByteArray("viewHTML=") + (viewHtml ? "1" : "0") + "\r\n";
     settings += QByteArray("manualMode=") + (manualMode ? "1" : "0") + "\r\n";
+    settings += QByteArray("checkPad=") + (checkPad ? "1" : "0") + "\r\n";
     if (siteTimeout >= 0)
         settings += "siteTimeout=" + QByteArray::number(siteTimeout) + "\r\n";
     dir.Write(QStringLiteral("settings.ini"), settings);

@@ -1,0 +1,28 @@
+#include "app/CheckPadCommand.h"
+
+#include "app/ConsoleOutput.h"
+#include "pad/PadCheck.h"
+#include "settings/AppSettings.h"
+
+#include <QDate>
+
+#include <cstdio>
+#include <mutex>
+
+int RunCheckPadCommand(const QString& url)
+{
+    QString address = url;
+    if (address.isEmpty()) {
+        const CAppSettings settings(QString::fromLatin1(kSettingsFileName));
+        std::scoped_lock guard(settings.GetLock());
+        address = settings.padURL;
+    }
+    CPadCheck check;
+    check.Start(address, QString(), QDate::currentDate());
+    check.WaitForFinished();
+    QString text;
+    for (const CPadFinding& finding : check.GetFindings())
+        text += CPadCheck::FindingLine(finding) + QLatin1Char('\n');
+    ConsoleOutput::Print(stdout, text + check.GetVerdict());
+    return check.HasErrors() ? 1 : 0;
+}

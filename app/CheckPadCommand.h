@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// `quellix --check-pad [URL]`: fetches and checks the PAD file at `url` (empty: the setting's PAD
+// URL), prints one line per finding and a verdict, and returns the exit status: 0 without an
+// error, 1 with errors or when the file cannot be fetched. Needs a QCoreApplication and the data
+// folder.
+int RunCheckPadCommand(const QString& url);
