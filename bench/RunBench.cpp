@@ -9,8 +9,8 @@
 #include "browser/HTMLCtrl.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
-#include "support/storage/ServerLines.h"
 #include "support/platform/TempDataDir.h"
+#include "support/storage/ServerLines.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -40,8 +40,7 @@ using Clock = std::chrono::steady_clock;
 const char kSought[] = "successfully updated";
 constexpr int kDelaySeconds = 1;
 
-struct Site
-{
+struct Site {
     std::string path; // "/site7/addpad.php"
     bool post = false;
     bool accepts = false;
@@ -72,8 +71,7 @@ std::string Fields()
 }
 
 // The sites, plus the moment of the first request that reached any of them since Mark().
-class SiteServer
-{
+class SiteServer {
 public:
     explicit SiteServer(const std::vector<Site>& sites)
     {
@@ -132,8 +130,7 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-struct LoopResult
-{
+struct LoopResult {
     double ms = 0;
     int accepted = 0;
     std::vector<double> siteMs; // about:blank, the request and the body text of each site
@@ -166,8 +163,7 @@ LoopResult PlainClient(const SiteServer& server, const std::vector<Site>& sites)
 
 // The program's page sequence per site, on a worker thread, with the browser on this thread.
 LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
-                     const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false,
-                     bool shownInHiddenWindow = false)
+    const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false, bool shownInHiddenWindow = false)
 {
     LoopResult result;
     // The program's window is never shown in a headless pass; its browser is set visible in it
@@ -193,10 +189,10 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
             browser.NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             const auto blankDone = Clock::now();
             const std::int32_t loaded = site.post
-                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), true,
-                                          QString::fromStdString(Fields()))
-                : browser.NavigateAndWait(QString::fromStdString(server.Url(site.path) + "?" + Fields()), true,
-                                          std::nullopt);
+                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), IBrowserControl::WaitForPage,
+                    QString::fromStdString(Fields()))
+                : browser.NavigateAndWait(QString::fromStdString(server.Url(site.path) + "?" + Fields()),
+                    IBrowserControl::WaitForPage, std::nullopt);
             const auto requestDone = Clock::now();
             if (loaded == 0 && browser.GetBodyHtml().contains(QLatin1String(kSought)))
                 ++result.accepted;
@@ -218,17 +214,16 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
     return result;
 }
 
-struct PassResult
-{
+struct PassResult {
     bool ok = false;
     int exitCode = -1;
-    double passMs = 0;     // first "SUBMITTING" row to the last result row
-    double processMs = 0;  // start to exit
+    double passMs = 0; // first "SUBMITTING" row to the last result row
+    double processMs = 0; // start to exit
     double firstRequestMs = 0;
     int accepted = 0;
     int rejected = 0;
     std::vector<double> siteMs; // a site's "SUBMITTING" row to its result row
-    std::vector<double> gapMs;  // a result row to the next site's "SUBMITTING" row
+    std::vector<double> gapMs; // a result row to the next site's "SUBMITTING" row
     HeadlessProcess::Memory peak;
     QString summary;
 };
@@ -243,8 +238,8 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
     files.Write(dir);
     QStringList entries;
     for (const Site& site : sites)
-        entries << QString::fromStdString(server.Url(site.path) + (site.post ? "|POST" : "|GET")
-                                          + "|padurl|padcat|email|" + kSought);
+        entries << QString::fromStdString(
+            server.Url(site.path) + (site.post ? "|POST" : "|GET") + "|padurl|padcat|email|" + kSought);
     dir.Write(QStringLiteral("servers.dat"), ServerLines(entries));
     server.Mark();
     HeadlessProcess run(program, { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() });
@@ -294,7 +289,7 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
         && result.accepted + result.rejected == static_cast<int>(sites.size());
     if (!result.ok)
         std::fprintf(stderr, "quellix_bench: the pass failed (exit %d)\n%s\n%s\n", result.exitCode,
-                     qPrintable(run.Output()), run.ErrorOutput().constData());
+            qPrintable(run.Output()), run.ErrorOutput().constData());
     return result;
 }
 
@@ -317,14 +312,19 @@ int EngineVariants(const SiteServer& server, const std::vector<Site>& sites)
         b.View()->page()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
         b.View()->page()->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
     };
-    const Tune noCache = [](CHTMLCtrl& b) { b.View()->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
+    const Tune noCache
+        = [](CHTMLCtrl& b) { b.View()->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
     const std::vector<std::pair<const char*, Tune>> variants {
         { "as built", {} },
         { "as built, input off around each site", {} },
         { "as built, set visible in a hidden window", {} },
         { "no page icons", iconsOff },
         { "no HTTP cache", noCache },
-        { "no page icons, no HTTP cache", [&](CHTMLCtrl& b) { iconsOff(b); noCache(b); } },
+        { "no page icons, no HTTP cache",
+            [&](CHTMLCtrl& b) {
+                iconsOff(b);
+                noCache(b);
+            } },
     };
     std::vector<std::vector<double>> siteMs(variants.size());
     std::vector<double> totalMs(variants.size());
@@ -349,7 +349,7 @@ void Usage()
                "  --no-pass       only the bare browser loop and the plain client (quick)\n"
                "  --no-view-html  the pass with the setting viewHTML off\n"
                "  --engine-variants  the bare loop with engine settings that might save time\n",
-               stderr);
+        stderr);
 }
 
 } // namespace
@@ -396,7 +396,7 @@ int main(int argc, char* argv[])
     SiteServer server(sites);
 
     std::printf("Quellix run benchmark: %d sites on 127.0.0.1 (%d GET, %d POST; %d accept), delay %d s, viewHTML %d\n",
-                count, count - posts, posts, accepting, kDelaySeconds, viewHtml ? 1 : 0);
+        count, count - posts, posts, accepting, kDelaySeconds, viewHtml ? 1 : 0);
     std::fflush(stdout);
 
     // The bare loop runs before and after the pass, each time with a browser of its own started
@@ -425,7 +425,7 @@ int main(int argc, char* argv[])
     if (plain.accepted != accepting || bareBefore.accepted != accepting || bareAfter.accepted != accepting
         || (pass && run.accepted != accepting)) {
         std::fprintf(stderr, "quellix_bench: accepted counts differ: expected %d, plain %d, bare %d/%d, program %d\n",
-                     accepting, plain.accepted, bareBefore.accepted, bareAfter.accepted, run.accepted);
+            accepting, plain.accepted, bareBefore.accepted, bareAfter.accepted, run.accepted);
         return 1;
     }
 
