@@ -10,6 +10,7 @@
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
 #include "support/storage/ServerLines.h"
 
 #include <QApplication>
@@ -23,11 +24,11 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,59 +71,47 @@ std::string Fields()
     return "padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example";
 }
 
-// The sites, plus the moment of the first request that reached any of them since Mark().
+// The sites on the tests' local server (which, like a web server, sends without waiting for
+// the browser's delayed acknowledgement, and closes each connection after its answer), plus the
+// moment of the first request that reached any of them since Mark().
 class SiteServer {
 public:
     explicit SiteServer(const std::vector<Site>& sites)
     {
         for (const Site& site : sites) {
-            const std::string page = Page(site.accepts);
-            auto answer = [this, page](const httplib::Request&, httplib::Response& res) {
-                long long expected = 0;
-                m_firstNs.compare_exchange_strong(expected, Clock::now().time_since_epoch().count());
-                ++m_requests;
-                res.set_content(page, "text/html");
-            };
-            if (site.post)
-                m_server.Post(site.path, answer);
-            else
-                m_server.Get(site.path, answer);
+            m_server.SetPage(site.path, Page(site.accepts));
+            m_methods[QByteArray::fromStdString(site.path)] = site.post ? "POST" : "GET";
         }
-        // As a web server does: without it, the answer's second write waits for the browser's
-        // delayed acknowledgement (40 ms on Linux) on a kept-alive connection, and that wait
-        // would be most of what the browser seems to cost per site.
-        m_server.set_tcp_nodelay(true);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~SiteServer()
-    {
-        m_server.stop();
-        m_thread.join();
     }
 
-    int Port() const { return m_port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    void Mark()
-    {
-        m_firstNs = 0;
-        m_requests = 0;
-    }
+    int Port() const { return m_server.Port(); }
+    std::string Url(const std::string& path) const { return m_server.Url(path).toStdString(); }
+    void Mark() { m_mark = m_server.Requests().size(); }
     std::optional<Clock::time_point> FirstRequest() const
     {
-        const long long ns = m_firstNs;
-        if (ns == 0)
-            return std::nullopt;
-        return Clock::time_point(Clock::duration(ns));
+        std::optional<Clock::time_point> first;
+        const std::vector<TestHttpServer::Request> requests = m_server.Requests();
+        for (size_t i = m_mark; i < requests.size(); ++i) {
+            if (m_methods.contains(requests[i].path) && (!first || requests[i].received < *first))
+                first = requests[i].received;
+        }
+        return first;
     }
-    int Requests() const { return m_requests; }
+    // Requests that reached a site with the other method (the server answers any method).
+    int WrongMethods() const
+    {
+        int wrong = 0;
+        for (const TestHttpServer::Request& request : m_server.Requests()) {
+            const auto it = m_methods.find(request.path);
+            wrong += it != m_methods.end() && it->second != request.method;
+        }
+        return wrong;
+    }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::atomic<long long> m_firstNs { 0 };
-    std::atomic<int> m_requests { 0 };
+    TestHttpServer m_server;
+    std::map<QByteArray, QByteArray> m_methods; // site path -> its method
+    size_t m_mark = 0;
 };
 
 double Ms(Clock::duration d)
@@ -421,6 +410,11 @@ int main(int argc, char* argv[])
     for (int step = 0; step < 3; ++step) {
         bare.steps[step] = bareBefore.steps[step];
         bare.steps[step].insert(bare.steps[step].end(), bareAfter.steps[step].begin(), bareAfter.steps[step].end());
+    }
+    if (server.WrongMethods() > 0) {
+        std::fprintf(
+            stderr, "quellix_bench: %d requests reached a site with the other method\n", server.WrongMethods());
+        return 1;
     }
     if (plain.accepted != accepting || bareBefore.accepted != accepting || bareAfter.accepted != accepting
         || (pass && run.accepted != accepting)) {
