@@ -1,6 +1,7 @@
-// quellix-test-labels: threads
 // The local server that the other tests and the benchmark talk to: it must record a request as
-// the client sent it, and answer as set up, over plain HTTP and over https.
+// the client sent it, and answer as set up, over plain HTTP and over https. (Not run under
+// ThreadSanitizer: Qt's network manager hands its work to a thread of its own inside Qt, which is
+// not instrumented, so every hand-over would show as a race.)
 #include "support/platform/SelfSignedCertificate.h"
 #include "support/platform/TestHttpServer.h"
 
@@ -39,12 +40,19 @@ QByteArray Pattern(qsizetype size)
     return bytes;
 }
 
+// The threads of this process.
+qsizetype Threads()
+{
+    return QDir(QStringLiteral("/proc/self/task"), {}, QDir::NoSort, QDir::Dirs | QDir::NoDotAndDotDot).count();
+}
+
 } // namespace
 
 class tst_TestHttpServer : public QObject {
     Q_OBJECT
 
-    QNetworkAccessManager m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_manager = std::make_unique<QNetworkAccessManager>();
+    qsizetype m_nThreads = 0;
 
     // A GET that trusts the server's certificate (if it has one) unless told otherwise.
     std::unique_ptr<QNetworkReply> Get(const TestHttpServer& server, const std::string& path, bool trust = true)
@@ -55,10 +63,20 @@ class tst_TestHttpServer : public QObject {
             tls.addCaCertificate(server.Certificate());
             request.setSslConfiguration(tls);
         }
-        return std::unique_ptr<QNetworkReply>(m_manager.get(request));
+        return std::unique_ptr<QNetworkReply>(m_manager->get(request));
     }
 
 private slots:
+    void initTestCase() { m_nThreads = Threads(); }
+    void cleanupTestCase()
+    {
+        // The manager works on a thread of Qt's that ends a moment after the manager is gone, and
+        // OpenSSL frees what it keeps for that thread only then: leaving before then would show
+        // it as leaked under LeakSanitizer.
+        m_manager.reset();
+        (void)QTest::qWaitFor([&] { return Threads() <= m_nThreads; }, 10000);
+    }
+
     void requestIsRecordedAsSent_data()
     {
         QTest::addColumn<QByteArray>("method");
