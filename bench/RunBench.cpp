@@ -9,8 +9,9 @@
 #include "browser/HTMLCtrl.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
-#include "support/storage/ServerLines.h"
 #include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
+#include "support/storage/ServerLines.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -23,11 +24,11 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,8 +41,7 @@ using Clock = std::chrono::steady_clock;
 const char kSought[] = "successfully updated";
 constexpr int kDelaySeconds = 1;
 
-struct Site
-{
+struct Site {
     std::string path; // "/site7/addpad.php"
     bool post = false;
     bool accepts = false;
@@ -71,60 +71,47 @@ std::string Fields()
     return "padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example";
 }
 
-// The sites, plus the moment of the first request that reached any of them since Mark().
-class SiteServer
-{
+// The sites on the tests' local server (which, like a web server, sends without waiting for
+// the browser's delayed acknowledgement, and closes each connection after its answer), plus the
+// moment of the first request that reached any of them since Mark().
+class SiteServer {
 public:
     explicit SiteServer(const std::vector<Site>& sites)
     {
         for (const Site& site : sites) {
-            const std::string page = Page(site.accepts);
-            auto answer = [this, page](const httplib::Request&, httplib::Response& res) {
-                long long expected = 0;
-                m_firstNs.compare_exchange_strong(expected, Clock::now().time_since_epoch().count());
-                ++m_requests;
-                res.set_content(page, "text/html");
-            };
-            if (site.post)
-                m_server.Post(site.path, answer);
-            else
-                m_server.Get(site.path, answer);
+            m_server.SetPage(site.path, Page(site.accepts));
+            m_methods[QByteArray::fromStdString(site.path)] = site.post ? "POST" : "GET";
         }
-        // As a web server does: without it, the answer's second write waits for the browser's
-        // delayed acknowledgement (40 ms on Linux) on a kept-alive connection, and that wait
-        // would be most of what the browser seems to cost per site.
-        m_server.set_tcp_nodelay(true);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~SiteServer()
-    {
-        m_server.stop();
-        m_thread.join();
     }
 
-    int Port() const { return m_port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    void Mark()
-    {
-        m_firstNs = 0;
-        m_requests = 0;
-    }
+    int Port() const { return m_server.Port(); }
+    std::string Url(const std::string& path) const { return m_server.Url(path).toStdString(); }
+    void Mark() { m_mark = m_server.Requests().size(); }
     std::optional<Clock::time_point> FirstRequest() const
     {
-        const long long ns = m_firstNs;
-        if (ns == 0)
-            return std::nullopt;
-        return Clock::time_point(Clock::duration(ns));
+        std::optional<Clock::time_point> first;
+        const std::vector<TestHttpServer::Request> requests = m_server.Requests();
+        for (size_t i = m_mark; i < requests.size(); ++i) {
+            if (m_methods.contains(requests[i].path) && (!first || requests[i].received < *first))
+                first = requests[i].received;
+        }
+        return first;
     }
-    int Requests() const { return m_requests; }
+    // Requests that reached a site with the other method (the server answers any method).
+    int WrongMethods() const
+    {
+        int wrong = 0;
+        for (const TestHttpServer::Request& request : m_server.Requests()) {
+            const auto it = m_methods.find(request.path);
+            wrong += it != m_methods.end() && it->second != request.method;
+        }
+        return wrong;
+    }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::atomic<long long> m_firstNs { 0 };
-    std::atomic<int> m_requests { 0 };
+    TestHttpServer m_server;
+    std::map<QByteArray, QByteArray> m_methods; // site path -> its method
+    size_t m_mark = 0;
 };
 
 double Ms(Clock::duration d)
@@ -132,8 +119,7 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-struct LoopResult
-{
+struct LoopResult {
     double ms = 0;
     int accepted = 0;
     std::vector<double> siteMs; // about:blank, the request and the body text of each site
@@ -166,8 +152,7 @@ LoopResult PlainClient(const SiteServer& server, const std::vector<Site>& sites)
 
 // The program's page sequence per site, on a worker thread, with the browser on this thread.
 LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
-                     const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false,
-                     bool shownInHiddenWindow = false)
+    const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false, bool shownInHiddenWindow = false)
 {
     LoopResult result;
     // The program's window is never shown in a headless pass; its browser is set visible in it
@@ -193,10 +178,10 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
             browser.NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             const auto blankDone = Clock::now();
             const std::int32_t loaded = site.post
-                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), true,
-                                          QString::fromStdString(Fields()))
-                : browser.NavigateAndWait(QString::fromStdString(server.Url(site.path) + "?" + Fields()), true,
-                                          std::nullopt);
+                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), IBrowserControl::WaitForPage,
+                    QString::fromStdString(Fields()))
+                : browser.NavigateAndWait(QString::fromStdString(server.Url(site.path) + "?" + Fields()),
+                    IBrowserControl::WaitForPage, std::nullopt);
             const auto requestDone = Clock::now();
             if (loaded == 0 && browser.GetBodyHtml().contains(QLatin1String(kSought)))
                 ++result.accepted;
@@ -218,17 +203,16 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
     return result;
 }
 
-struct PassResult
-{
+struct PassResult {
     bool ok = false;
     int exitCode = -1;
-    double passMs = 0;     // first "SUBMITTING" row to the last result row
-    double processMs = 0;  // start to exit
+    double passMs = 0; // first "SUBMITTING" row to the last result row
+    double processMs = 0; // start to exit
     double firstRequestMs = 0;
     int accepted = 0;
     int rejected = 0;
     std::vector<double> siteMs; // a site's "SUBMITTING" row to its result row
-    std::vector<double> gapMs;  // a result row to the next site's "SUBMITTING" row
+    std::vector<double> gapMs; // a result row to the next site's "SUBMITTING" row
     HeadlessProcess::Memory peak;
     QString summary;
 };
@@ -243,8 +227,8 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
     files.Write(dir);
     QStringList entries;
     for (const Site& site : sites)
-        entries << QString::fromStdString(server.Url(site.path) + (site.post ? "|POST" : "|GET")
-                                          + "|padurl|padcat|email|" + kSought);
+        entries << QString::fromStdString(
+            server.Url(site.path) + (site.post ? "|POST" : "|GET") + "|padurl|padcat|email|" + kSought);
     dir.Write(QStringLiteral("servers.dat"), ServerLines(entries));
     server.Mark();
     HeadlessProcess run(program, { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() });
@@ -294,7 +278,7 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
         && result.accepted + result.rejected == static_cast<int>(sites.size());
     if (!result.ok)
         std::fprintf(stderr, "quellix_bench: the pass failed (exit %d)\n%s\n%s\n", result.exitCode,
-                     qPrintable(run.Output()), run.ErrorOutput().constData());
+            qPrintable(run.Output()), run.ErrorOutput().constData());
     return result;
 }
 
@@ -317,14 +301,19 @@ int EngineVariants(const SiteServer& server, const std::vector<Site>& sites)
         b.View()->page()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
         b.View()->page()->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
     };
-    const Tune noCache = [](CHTMLCtrl& b) { b.View()->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
+    const Tune noCache
+        = [](CHTMLCtrl& b) { b.View()->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
     const std::vector<std::pair<const char*, Tune>> variants {
         { "as built", {} },
         { "as built, input off around each site", {} },
         { "as built, set visible in a hidden window", {} },
         { "no page icons", iconsOff },
         { "no HTTP cache", noCache },
-        { "no page icons, no HTTP cache", [&](CHTMLCtrl& b) { iconsOff(b); noCache(b); } },
+        { "no page icons, no HTTP cache",
+            [&](CHTMLCtrl& b) {
+                iconsOff(b);
+                noCache(b);
+            } },
     };
     std::vector<std::vector<double>> siteMs(variants.size());
     std::vector<double> totalMs(variants.size());
@@ -349,7 +338,7 @@ void Usage()
                "  --no-pass       only the bare browser loop and the plain client (quick)\n"
                "  --no-view-html  the pass with the setting viewHTML off\n"
                "  --engine-variants  the bare loop with engine settings that might save time\n",
-               stderr);
+        stderr);
 }
 
 } // namespace
@@ -396,7 +385,7 @@ int main(int argc, char* argv[])
     SiteServer server(sites);
 
     std::printf("Quellix run benchmark: %d sites on 127.0.0.1 (%d GET, %d POST; %d accept), delay %d s, viewHTML %d\n",
-                count, count - posts, posts, accepting, kDelaySeconds, viewHtml ? 1 : 0);
+        count, count - posts, posts, accepting, kDelaySeconds, viewHtml ? 1 : 0);
     std::fflush(stdout);
 
     // The bare loop runs before and after the pass, each time with a browser of its own started
@@ -422,10 +411,15 @@ int main(int argc, char* argv[])
         bare.steps[step] = bareBefore.steps[step];
         bare.steps[step].insert(bare.steps[step].end(), bareAfter.steps[step].begin(), bareAfter.steps[step].end());
     }
+    if (server.WrongMethods() > 0) {
+        std::fprintf(
+            stderr, "quellix_bench: %d requests reached a site with the other method\n", server.WrongMethods());
+        return 1;
+    }
     if (plain.accepted != accepting || bareBefore.accepted != accepting || bareAfter.accepted != accepting
         || (pass && run.accepted != accepting)) {
         std::fprintf(stderr, "quellix_bench: accepted counts differ: expected %d, plain %d, bare %d/%d, program %d\n",
-                     accepting, plain.accepted, bareBefore.accepted, bareAfter.accepted, run.accepted);
+            accepting, plain.accepted, bareBefore.accepted, bareAfter.accepted, run.accepted);
         return 1;
     }
 

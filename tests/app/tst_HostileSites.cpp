@@ -10,22 +10,17 @@
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
-#include "support/storage/ServerLines.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
+#include "support/storage/ServerLines.h"
 
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <httplib.h>
-
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -47,55 +42,7 @@ QByteArray Png()
     return buffer.data();
 }
 
-// An https site with a self-signed certificate made for this run: the browser must refuse it, so
-// its page (which holds the sought text) is never reached.
-class SelfSignedServer
-{
-public:
-    explicit SelfSignedServer(const QString& folder)
-    {
-        const QString cert = folder + QStringLiteral("/cert.pem");
-        const QString key = folder + QStringLiteral("/key.pem");
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                                           { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                             QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                                             QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                             QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert });
-        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-            return;
-        m_server = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
-        if (!m_server->is_valid())
-            return;
-        auto page = [this](const httplib::Request&, httplib::Response& res) {
-            ++m_requests;
-            res.set_content(Html("accepted-11 <p>certificate accepted</p>"), "text/html");
-        };
-        m_server->Get(".*", page);
-        m_server->Post(".*", page);
-        m_port = m_server->bind_to_any_port("127.0.0.1");
-        if (m_port > 0)
-            m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    }
-    ~SelfSignedServer()
-    {
-        if (m_thread.joinable()) {
-            m_server->stop();
-            m_thread.join();
-        }
-    }
-    int Port() const { return m_port; }
-    int Requests() const { return m_requests; }
-
-private:
-    std::unique_ptr<httplib::SSLServer> m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::atomic<int> m_requests { 0 };
-};
-
-struct Site
-{
+struct Site {
     QString name;
     QString url;
     bool post = false;
@@ -105,13 +52,12 @@ struct Site
 
 } // namespace
 
-class tst_HostileSites : public QObject
-{
+class tst_HostileSites : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<SelfSignedServer> m_tls;
+    std::unique_ptr<TestHttpServer> m_tls; // https, with a certificate made for this run
     std::unique_ptr<HeadlessProcess> m_run;
     std::vector<Site> m_sites;
     std::unique_ptr<TempDataDir> m_data;
@@ -131,21 +77,22 @@ class tst_HostileSites : public QObject
         TestHttpServer& s = *m_server;
         // Dialogs while loading, dialogs on a timer that keeps firing, and "leave this page?".
         s.SetPage("/h0-dialogs",
-                  Html("accepted-0<script>for (var i = 0; i < 200; ++i) { alert(i); confirm('sure?');"
-                       " prompt('name?', 'x'); }"
-                       "setInterval(function () { alert('again'); confirm('really?'); prompt('and?'); }, 5);"
-                       "window.onbeforeunload = function (e) { e.preventDefault(); return 'stay'; };</script>"));
+            Html("accepted-0<script>for (var i = 0; i < 200; ++i) { alert(i); confirm('sure?');"
+                 " prompt('name?', 'x'); }"
+                 "setInterval(function () { alert('again'); confirm('really?'); prompt('and?'); }, 5);"
+                 "window.onbeforeunload = function (e) { e.preventDefault(); return 'stay'; };</script>"));
         AddSite(QStringLiteral("/h0-dialogs"), false, QStringLiteral("accepted-0"), QStringLiteral("DONE"));
 
-        s.SetHandler("/h1-download", { 200, "application/octet-stream", Html("accepted-1"),
-                                       { { "Content-Disposition", "attachment; filename=\"quellix-setup.exe\"" } } });
+        s.SetHandler("/h1-download",
+            { 200, "application/octet-stream", Html("accepted-1"),
+                { { "Content-Disposition", "attachment; filename=\"quellix-setup.exe\"" } } });
         AddSite(QStringLiteral("/h1-download"), true, QStringLiteral("<body"), QStringLiteral("ERROR"));
 
         s.SetPage("/h2-popups",
-                  Html("accepted-2<a id=\"a\" href=\"/h2-popup-link\" target=\"_blank\">x</a><script>"
-                       "for (var i = 0; i < 100; ++i) window.open('/h2-popup?' + i, '_blank');"
-                       "document.getElementById('a').click();"
-                       "setInterval(function () { window.open('/h2-popup?again'); }, 10);</script>"));
+            Html("accepted-2<a id=\"a\" href=\"/h2-popup-link\" target=\"_blank\">x</a><script>"
+                 "for (var i = 0; i < 100; ++i) window.open('/h2-popup?' + i, '_blank');"
+                 "document.getElementById('a').click();"
+                 "setInterval(function () { window.open('/h2-popup?again'); }, 10);</script>"));
         AddSite(QStringLiteral("/h2-popups"), true, QStringLiteral("accepted-2"), QStringLiteral("DONE"));
 
         s.SetHandler("/h3-no-content", { 204, "text/html", {}, {} });
@@ -165,10 +112,10 @@ class tst_HostileSites : public QObject
         // shown has its timers throttled, so that last move comes at some time within a second,
         // or not before the next site stops it.)
         s.SetPage("/h6-navigates-away",
-                  Html("redirecting<script>window.addEventListener('load', function () {"
-                       " location.href = '/h6-result'; });</script>"));
+            Html("redirecting<script>window.addEventListener('load', function () {"
+                 " location.href = '/h6-result'; });</script>"));
         s.SetPage("/h6-result",
-                  Html("accepted-6<script>setTimeout(function () { location.href = '/h6-elsewhere'; }, 300);</script>"));
+            Html("accepted-6<script>setTimeout(function () { location.href = '/h6-elsewhere'; }, 300);</script>"));
         s.SetHandler("/h6-elsewhere", { 200, "text/html", Html("accepted-7 accepted-8"), {}, 1000 });
         AddSite(QStringLiteral("/h6-navigates-away"), true, QStringLiteral("accepted-6"), QStringLiteral("DONE"));
 
@@ -182,23 +129,25 @@ class tst_HostileSites : public QObject
 
         // XML without a stylesheet: the browser shows it as a tree in a page of its own, whose
         // body holds the document's text, and that page is what is judged.
-        s.SetHandler("/h9-xml", { 200, "application/xml",
-                                  "<?xml version=\"1.0\"?><result><status>accepted-9</status></result>", {} });
+        s.SetHandler("/h9-xml",
+            { 200, "application/xml", "<?xml version=\"1.0\"?><result><status>accepted-9</status></result>", {} });
         AddSite(QStringLiteral("/h9-xml"), true, QStringLiteral("accepted-9"), QStringLiteral("DONE"));
 
         s.SetPage("/h10-slow-iframe", Html("accepted-10<iframe src=\"/h10-frame\"></iframe>"));
         s.SetHandler("/h10-frame", { 200, "text/html", Html("frame"), {}, 2500 });
         AddSite(QStringLiteral("/h10-slow-iframe"), true, QStringLiteral("accepted-10"), QStringLiteral("DONE"));
 
-        m_sites.push_back({ QStringLiteral("certificate-error"),
-                            QStringLiteral("https://127.0.0.1:%1/h11-certificate").arg(m_tls->Port()), false,
-                            QStringLiteral("accepted-11"), QStringLiteral("ERROR") });
+        // No browser trusts the certificate: the page (which holds the sought text) is never reached.
+        m_tls->SetPage("/h11-certificate", Html("accepted-11 <p>certificate accepted</p>"));
+        m_sites.push_back({ QStringLiteral("certificate-error"), m_tls->Url("/h11-certificate"), false,
+            QStringLiteral("accepted-11"), QStringLiteral("ERROR") });
 
         // 20 MB of markup in the body, with the sought text at its very end. Hidden: laying out
         // 20 MB of visible text is the engine's own minute of work, which would only slow the suite;
         // the body text still carries all of it.
         std::string huge = "<div style=\"display:none\">";
-        const std::string line = "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.</p>\n";
+        const std::string line
+            = "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.</p>\n";
         while (huge.size() < 20u * 1024 * 1024)
             huge += line;
         s.SetHandler("/h12-huge", { 200, "text/html", Html(huge + "</div>accepted-12"), {} });
@@ -225,7 +174,8 @@ class tst_HostileSites : public QObject
     bool Explained(bool ok) const
     {
         if (!ok)
-            qWarning().noquote() << "quellix printed:\n" << m_run->Output() << "\n--- and on stderr (end):\n"
+            qWarning().noquote() << "quellix printed:\n"
+                                 << m_run->Output() << "\n--- and on stderr (end):\n"
                                  << QString::fromLocal8Bit(m_run->ErrorOutput().right(4000));
         return ok;
     }
@@ -235,8 +185,8 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         m_server = std::make_unique<TestHttpServer>();
-        m_tls = std::make_unique<SelfSignedServer>(m_folder.path());
-        QVERIFY2(m_tls->Port() > 0, "no https server (is the openssl command installed?)");
+        m_tls = std::make_unique<TestHttpServer>(TestHttpServer::Https);
+        QVERIFY2(m_tls->Port() > 0, "no https server");
         SetUpSites();
 
         m_data = std::make_unique<TempDataDir>();
@@ -250,13 +200,12 @@ private slots:
         QVERIFY(QDir().mkpath(m_home));
 
         // A home of its own, so that a download that got through would be found there.
-        m_run = std::make_unique<HeadlessProcess>(
-            HeadlessProcess::Program(),
+        m_run = std::make_unique<HeadlessProcess>(HeadlessProcess::Program(),
             QStringList { QStringLiteral("--headless"), QStringLiteral("--data-dir"), m_data->Path() },
             QStringList { QStringLiteral("HOME=") + m_home, QStringLiteral("XDG_CONFIG_HOME=") + m_home + "/.config",
-                          QStringLiteral("XDG_DATA_HOME=") + m_home + "/.local/share",
-                          QStringLiteral("XDG_CACHE_HOME=") + m_home + "/.cache",
-                          QStringLiteral("XDG_DOWNLOAD_DIR=") + m_home + "/Downloads" });
+                QStringLiteral("XDG_DATA_HOME=") + m_home + "/.local/share",
+                QStringLiteral("XDG_CACHE_HOME=") + m_home + "/.cache",
+                QStringLiteral("XDG_DOWNLOAD_DIR=") + m_home + "/Downloads" });
         QVERIFY(m_run->Start());
 
         // The last site never answers: once its request hangs at the server, Ctrl-C.
@@ -299,7 +248,8 @@ private slots:
             accepted += site.expected == QLatin1String("DONE");
             rejected += site.expected == QLatin1String("ERROR");
         }
-        const QString summary = QStringLiteral("Information: ") + RunFiles::SummaryText(m_sites.size(), accepted, rejected);
+        const QString summary
+            = QStringLiteral("Information: ") + RunFiles::SummaryText(m_sites.size(), accepted, rejected);
         QVERIFY(Explained(m_run->Output().contains(summary)));
 
         // The log: the stopped site's line is followed by the stop, as for a Stop command.
@@ -315,13 +265,13 @@ private slots:
         // certificate is refused before a request is sent.
         QVERIFY(m_server->RequestsTo("/h2-popup").empty());
         QVERIFY(m_server->RequestsTo("/h2-popup-link").empty());
-        QCOMPARE(m_tls->Requests(), 0);
+        QCOMPARE(m_tls->Requests().size(), size_t(0));
         for (const QString& folder : { m_folder.path(), m_data->Path() }) {
             QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (files.hasNext()) {
                 const QString path = files.next();
                 QVERIFY2(!path.contains(QLatin1String("quellix-setup")) && !path.endsWith(QLatin1String(".crdownload")),
-                         qPrintable(path));
+                    qPrintable(path));
             }
         }
         // The page that moved on from its load event did ask for its result page.
@@ -332,8 +282,8 @@ private slots:
     {
         const HeadlessProcess::Memory peak = m_run->PeakMemory();
         QVERIFY(peak.processes > 0);
-        qInfo("peak memory of the process tree: %lld MB (sum of RSS), %lld MB (PSS), %d processes",
-              peak.rssKb / 1024, peak.pssKb / 1024, peak.processes);
+        qInfo("peak memory of the process tree: %lld MB (sum of RSS), %lld MB (PSS), %d processes", peak.rssKb / 1024,
+            peak.pssKb / 1024, peak.processes);
         QVERIFY(peak.rssKb < kMemoryLimitKb);
     }
 };
