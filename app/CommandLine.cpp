@@ -30,7 +30,7 @@ constexpr OptionRow kOptions[] = {
     { CCommandLine::RetryFailed, nullptr, "retry-failed", nullptr, nullptr,
         "with --headless: a pass over only the sites that failed in the last finished or stopped pass" },
     { CCommandLine::NoPadCheck, nullptr, "no-pad-check", nullptr, nullptr,
-        "with --headless: start the pass even when the PAD file has errors" },
+        "with --headless: no PAD check before the pass" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },

@@ -23,7 +23,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     , m_pPadCheck(new CPadCheck(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(DialogUnits::ToPixels(font(), 260, 210));
+    setFixedSize(DialogUnits::ToPixels(font(), 260, 226));
 
     using DialogUnits::PlaceControl;
     auto label
@@ -61,19 +61,23 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
         DialogUnits::NameControl(edit, Ids::IDC_DELAY);
         edit->setReadOnly(true);
     }
+    label(QStringLiteral("Site time-out (sec, 0 = none):"), 7, 150, 110);
+    m_pSiteTimeout = PlaceControl(new QSpinBox(this), Ids::IDC_SITE_TIMEOUT_SPIN, 120, 148, 44, 12);
     m_pViewHtml = PlaceControl(
-        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 152, 150, 10);
+        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 168, 150, 10);
     m_pManualMode
-        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 166, 150, 10);
+        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 182, 150, 10);
 
-    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 190, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 206, 50, 14);
     ok->setDefault(true);
     auto* cancel
-        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 190, 50, 14);
+        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 206, 50, 14);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
 
+    // The values are read, and on OK written, under the settings' lock: a run's worker copies them.
+    std::scoped_lock guard(m_settings.GetLock());
     // Unsorted, so entry i is category i; an index outside the box leaves it without a selection.
     const std::int32_t count = m_categories.GetCount();
     m_nListedCategories = count;
@@ -91,9 +95,13 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     m_pPadUrl->setText(m_settings.padURL);
     m_pEmail->setText(m_settings.email);
     m_pLogfile->setText(m_settings.logfileName);
-    // A stored delay outside 1 to 60 shows as the nearest end of the range.
-    m_pDelay->setRange(1, 60);
+    // A stored value outside its range shows as the nearest end of the range.
+    const CAppSettings::Bounds delay = CAppSettings::Range(&CAppSettings::delay);
+    m_pDelay->setRange(delay.minimum, delay.maximum);
     m_pDelay->setValue(m_settings.delay);
+    const CAppSettings::Bounds timeout = CAppSettings::Range(&CAppSettings::siteTimeout);
+    m_pSiteTimeout->setRange(timeout.minimum, timeout.maximum);
+    m_pSiteTimeout->setValue(m_settings.siteTimeout);
     m_pViewHtml->setChecked(m_settings.viewHTML);
     m_pManualMode->setChecked(m_settings.manualMode);
 }
@@ -208,6 +216,7 @@ void CSettingsDlg::accept()
             categoryIndex = added;
     }
 
+    std::scoped_lock guard(m_settings.GetLock());
     m_settings.padURL = padUrl;
     m_settings.email = email;
     m_settings.categoryIndex = categoryIndex;
@@ -215,6 +224,7 @@ void CSettingsDlg::accept()
     m_settings.delay = m_pDelay->value();
     m_settings.viewHTML = m_pViewHtml->isChecked();
     m_settings.manualMode = m_pManualMode->isChecked();
+    m_settings.siteTimeout = m_pSiteTimeout->value();
     QDialog::accept();
 }
 

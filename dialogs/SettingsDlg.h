@@ -56,6 +56,7 @@ private:
     QLineEdit* m_pEmail;
     CHoverTipComboBox* m_pCategories;
     QLineEdit* m_pLogfile;
+    QSpinBox* m_pSiteTimeout = nullptr;
     QSpinBox* m_pDelay;
     QCheckBox* m_pViewHtml;
     QCheckBox* m_pManualMode;

@@ -68,6 +68,7 @@ constexpr int IDC_DELAY = 1014;
 constexpr int IDC_REQUEST_TYPE = 1015;
 constexpr int IDC_CATEGORIES = 1016;
 constexpr int IDC_DELAY_SPIN = 1017;
+constexpr int IDC_SITE_TIMEOUT_SPIN = 1050;
 constexpr int IDC_SOUGHT = 1018;
 constexpr int IDC_LOGFILE = 1019;
 constexpr int IDC_VIEW_HTML = 1020;

@@ -126,8 +126,8 @@ const CAppSettings::Key kKeys[] = {
     { "logfileName", &CAppSettings::logfileName, DefaultLogFile },
     { "viewHTML", &CAppSettings::viewHTML, On },
     { "manualMode", &CAppSettings::manualMode, Off },
-    { "siteTimeout", &CAppSettings::siteTimeout, NoLimit, 0, 3600 },
-    { "checkPad", &CAppSettings::checkPad, On },
+    { "siteTimeout", &CAppSettings::siteTimeout, NoLimit, 0, 3600, false },
+    { "checkPad", &CAppSettings::checkPad, On, 0, 0, false },
 };
 
 void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)
@@ -149,6 +149,12 @@ void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)
 
 void Write(Ini& ini, const CAppSettings::Key& key, const CAppSettings& settings)
 {
+    if (!key.writtenWhenDefault && !ini.GetValue(kSection, key.name, nullptr)) {
+        const CAppSettings::Value value
+            = std::visit([&](auto member) -> CAppSettings::Value { return settings.*member; }, key.field);
+        if (value == key.defaultValue())
+            return;
+    }
     QByteArray text;
     if (auto field = std::get_if<QString CAppSettings::*>(&key.field))
         text = (settings.*(*field)).toUtf8();

@@ -53,6 +53,9 @@ public:
         Value (*defaultValue)();
         std::int32_t minimum = 0;
         std::int32_t maximum = 0; // minimum == maximum: no range
+        // A setting that later versions added: written only once it differs from its default or
+        // the file already holds it, so a file of the original seven keys stays as it was.
+        bool writtenWhenDefault = true;
     };
     static std::span<const Key> Keys();
     // The range of a number setting, e.g. Range(&CAppSettings::delay).

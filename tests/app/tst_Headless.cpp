@@ -20,6 +20,29 @@ const char kRejected[] = "<html><body><p>Sorry, no.</p></body></html>";
 
 } // namespace
 
+namespace {
+
+// A PAD that passes the check when it is published at `url`.
+QString GoodPad(const QString& url)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML_DIZ_INFO>"
+        "<MASTER_PAD_VERSION_INFO><MASTER_PAD_VERSION>3.11</MASTER_PAD_VERSION></MASTER_PAD_VERSION_INFO>"
+        "<Company_Info><Company_Name>Tide Works</Company_Name><Contact_Info>"
+        "<Author_Email>me@me.example</Author_Email><Contact_Email>me@me.example</Contact_Email>"
+        "</Contact_Info></Company_Info><Program_Info><Program_Name>Tidewatch</Program_Name>"
+        "<Program_Version>2.1</Program_Version><Program_Release_Month>01</Program_Release_Month>"
+        "<Program_Release_Day>15</Program_Release_Day><Program_Release_Year>2020</Program_Release_Year>"
+        "<Program_Type>Shareware</Program_Type><Program_Release_Status>Major Update</Program_Release_Status>"
+        "<Program_Category_Class>Games &amp; Entertainment::Other</Program_Category_Class></Program_Info>"
+        "<Program_Descriptions><English><Keywords>tide, moon</Keywords>"
+        "<Char_Desc_45>Tide tables for sailors</Char_Desc_45></English></Program_Descriptions>"
+        "<Web_Info><Application_URLs><Application_XML_File_URL>%1</Application_XML_File_URL></Application_URLs>"
+        "<Download_URLs><Primary_Download_URL>http://me.example/tide.zip</Primary_Download_URL></Download_URLs>"
+        "</Web_Info></XML_DIZ_INFO>\n").arg(url);
+}
+
+} // namespace
+
 // `quellix --headless`: the built program itself, against sites on a local server.
 class tst_Headless : public QObject
 {
@@ -267,6 +290,47 @@ private slots:
         Start({}, { "--retry-failed" });
         QCOMPARE(Finish(), 1);
         QCOMPARE(m_out, QByteArray("No site failed in the last pass: there is nothing to try again.\n"));
+    }
+
+    // A PAD that sites would refuse stops a headless pass before any site is contacted, unless
+    // --no-pad-check; --check-pad says the same on its own.
+    void padCheck_data()
+    {
+        QTest::addColumn<QString>("pad");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("errors");
+        QTest::newRow("not XML, refused") << "<html><body>Not found</body></html>" << QStringList() << 1 << true;
+        QTest::newRow("not XML, --no-pad-check") << "<html><body>Not found</body></html>"
+                                                 << QStringList { "--no-pad-check" } << 0 << false;
+        QTest::newRow("a good PAD") << QString() << QStringList() << 0 << false;
+    }
+    void padCheck()
+    {
+        QFETCH(QString, pad);
+        QFETCH(QStringList, extra);
+        QFETCH(int, exitCode);
+        QFETCH(bool, errors);
+        const QString padUrl = m_server->Url("/pad.xml");
+        if (pad.isEmpty())
+            pad = GoodPad(padUrl);
+        m_server->SetPage("/pad.xml", pad.toStdString());
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = padUrl;
+        Start(files, extra);
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), exitCode);
+        QVERIFY2(m_out.startsWith("error: ") == errors, m_out.constData());
+        QVERIFY2(!m_out.contains("\nerror: ") && m_out.contains("SUBMITTING\t") == (exitCode == 0), m_out.constData());
+        QCOMPARE(m_server->RequestsTo("/one.php").empty(), exitCode != 0);
+
+        m_out.clear();
+        m_process = std::make_unique<QProcess>();
+        m_process->start(HeadlessProcess::Program(), { "--check-pad", padUrl, "--data-dir", m_dir->Path() });
+        const bool bad = pad.startsWith(QLatin1String("<html"));
+        QCOMPARE(Finish(), bad ? 1 : 0);
+        QVERIFY2(m_out.contains(bad ? "PAD check: 1 error" : "PAD check: no errors"), m_out.constData());
     }
 
     void secondInterruptEndsAtOnce()

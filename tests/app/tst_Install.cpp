@@ -104,7 +104,7 @@ private slots:
         data.Write("categories.dat", "Utilities\r\n");
         data.Write("servers.dat", site.toUtf8() + "|GET|padurl|padcat|email|successfully\r\n");
 
-        const Outcome outcome = Run(m_program, { "--headless", "--data-dir", data.Path() });
+        const Outcome outcome = Run(m_program, { "--headless", "--no-pad-check", "--data-dir", data.Path() });
 
         QVERIFY2(outcome.exitCode == 0, (outcome.out + outcome.err).constData());
         QVERIFY2(outcome.out.contains("DONE\t" + site.toUtf8()), outcome.out.constData());

@@ -73,6 +73,7 @@ private slots:
     void missingInputRefused_data();
     void missingInputRefused();
     void confirmStoresEverything();
+    void siteTimeoutField();
     void logfileNotice_data();
     void logfileNotice();
     void chooserPutsThePath();
@@ -222,6 +223,25 @@ void tst_SettingsDlg::confirmStoresEverything()
     const Values expected { QStringLiteral(" http://x.test/p.xml "), QStringLiteral("not an address"),
         QStringLiteral("pad.log"), 2, 60, false, true };
     QVERIFY(Read(settings) == expected);
+}
+
+void tst_SettingsDlg::siteTimeoutField()
+{
+    CAppSettings settings(QStringLiteral("settings.ini"));
+    settings.siteTimeout = 5000; // outside the range: shown and stored as 3600
+    CCategoryList list;
+    Fill(list, 1);
+    settings.categoryIndex = 0;
+    CSettingsDlg dialog(settings, list);
+    dialog.show();
+    auto* spin = Control<QSpinBox>(&dialog, Ids::IDC_SITE_TIMEOUT_SPIN);
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), 3600);
+    QCOMPARE(spin->minimum(), 0);
+    spin->setValue(45);
+    QTest::keyClick(Control<QLineEdit>(&dialog, Ids::IDC_EMAIL), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(settings.siteTimeout, 45);
 }
 
 void tst_SettingsDlg::logfileNotice_data()
