@@ -14,12 +14,16 @@
 #include "support/platform/TestHttpServer.h"
 #include "support/storage/ServerLines.h"
 
+#include "report/CsvFile.h"
+
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -153,11 +157,32 @@ class tst_HostileSites : public QObject {
         s.SetHandler("/h12-huge", { 200, "text/html", Html(huge + "</div>accepted-12"), {} });
         AddSite(QStringLiteral("/h12-huge"), false, QStringLiteral("accepted-12"), QStringLiteral("DONE"));
 
+        // The outcomes that no site above gives: an error page without the text, nobody at the
+        // address, and a site that outlasts the time-out.
+        s.SetHandler("/h14-broken-script", { 500, "text/html", Html("<h1>Internal Server Error</h1>"), {} });
+        AddSite(QStringLiteral("/h14-broken-script"), false, QStringLiteral("accepted-14"), QStringLiteral("ERROR"));
+        m_sites.push_back({ QStringLiteral("dead-port"), TestHttpServer::RefusedUrl("/h15-dead"), false,
+            QStringLiteral("accepted-15"), QStringLiteral("ERROR") });
+        s.SetHandler("/h16-too-slow", { 200, "text/html", Html("accepted-16"), {}, 0, true });
+        AddSite(QStringLiteral("/h16-too-slow"), false, QStringLiteral("accepted-16"), QStringLiteral("ERROR"));
+
         s.SetHandler(kNeverPath.toStdString(), { 200, "text/html", Html("accepted-13"), {}, 0, true });
         AddSite(kNeverPath, true, QStringLiteral("accepted-13"), QString());
     }
 
     // The statuses that the pass printed for one site, in order.
+    // The outcome words of the site's finished rows.
+    QStringList OutcomesOf(const QString& url) const
+    {
+        QStringList outcomes;
+        for (const HeadlessProcess::Line& line : m_run->Lines()) {
+            const QStringList parts = line.text.split(QLatin1Char('\t'));
+            if (parts.size() >= 3 && parts.at(1) == url)
+                outcomes << parts.at(2);
+        }
+        return outcomes;
+    }
+
     QStringList StatusesOf(const QString& url) const
     {
         QStringList statuses;
@@ -201,7 +226,8 @@ private slots:
 
         // A home of its own, so that a download that got through would be found there.
         m_run = std::make_unique<HeadlessProcess>(HeadlessProcess::Program(),
-            QStringList { QStringLiteral("--headless"), QStringLiteral("--data-dir"), m_data->Path() },
+            QStringList { QStringLiteral("--headless"), QStringLiteral("--site-timeout"), QStringLiteral("4"),
+                QStringLiteral("--data-dir"), m_data->Path() },
             QStringList { QStringLiteral("HOME=") + m_home, QStringLiteral("XDG_CONFIG_HOME=") + m_home + "/.config",
                 QStringLiteral("XDG_DATA_HOME=") + m_home + "/.local/share",
                 QStringLiteral("XDG_CACHE_HOME=") + m_home + "/.cache",
@@ -236,6 +262,49 @@ private slots:
         QFETCH(int, index);
         const Site& site = m_sites.at(index);
         QCOMPARE(StatusesOf(site.url), (QStringList { QStringLiteral("SUBMITTING"), site.expected }));
+    }
+
+    // The outcome of each site, in its row and in the pass's report.csv: every outcome word of a
+    // pass shows up here, the stopped one (the site Ctrl-C ended) in report.csv only.
+    void eachSiteHasItsOutcome()
+    {
+        const std::map<QString, QString> expected {
+            { "dialogs", "accepted" }, { "download", "no-page" }, { "popups", "accepted" },
+            { "no-content", "no-page" }, { "server-error", "accepted" }, { "navigates-away", "accepted" },
+            { "image", "rejected" }, { "plain-text", "accepted" }, { "xml", "accepted" },
+            { "slow-iframe", "accepted" }, { "certificate-error", "no-answer" }, { "huge", "accepted" },
+            { "broken-script", "http-error" }, { "dead-port", "no-answer" }, { "too-slow", "timed-out" },
+        };
+        for (const Site& site : m_sites) {
+            const auto it = expected.find(site.name);
+            if (it != expected.end())
+                QVERIFY2(OutcomesOf(site.url) == QStringList { it->second }, qPrintable(site.name));
+        }
+
+        // report.csv: one row per finished site, as printed, and the stopped site last.
+        const QDir runs(m_data->FilePath(QStringLiteral("runs")));
+        const QStringList passes = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(passes.size(), 1);
+        QFile csv(runs.filePath(passes.first() + QStringLiteral("/report.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QList<QStringList> rows;
+        const QString text = QString::fromUtf8(csv.readAll());
+        QVERIFY(CCsvFile::Read(text, rows));
+        QCOMPARE(rows.size(), qsizetype(m_sites.size() + 1));
+        for (size_t i = 0; i + 1 < m_sites.size(); ++i) {
+            const QStringList& row = rows.at(qsizetype(i + 1));
+            QCOMPARE(row.at(0), QString::number(i + 1));
+            QCOMPARE(row.at(1), m_sites[i].url);
+            QCOMPARE(QStringList { row.at(3) }, OutcomesOf(m_sites[i].url));
+        }
+        QCOMPARE(rows.back().at(3), QStringLiteral("stopped"));
+        QVERIFY(QFileInfo::exists(runs.filePath(passes.first() + QStringLiteral("/report.html"))));
+        // The 20 MB page is kept as it was judged.
+        const int huge = static_cast<int>(std::find_if(m_sites.begin(), m_sites.end(), [](const Site& site) {
+            return site.name == QLatin1String("huge");
+        }) - m_sites.begin()) + 1;
+        const QFileInfo page(runs.filePath(passes.first() + QStringLiteral("/pages/%1.html").arg(huge, 3, 10, QLatin1Char('0'))));
+        QVERIFY(page.size() > 20 * 1024 * 1024);
     }
 
     void neverCompletingPageIsStoppedByCtrlC()
