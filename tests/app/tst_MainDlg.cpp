@@ -5,6 +5,7 @@
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
+#include "support/widgets/ModalDriver.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -233,6 +234,27 @@ private slots:
                  QByteArray("/two.php?padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example"));
     }
 
+    // Each finished site's row tells its outcome; the Failed count's tip counts the failures.
+    void resultColumn()
+    {
+        Open();
+        Click(Ids::IDC_START);
+        QVERIFY(WaitRunEnded());
+        auto* list = Control<QTableWidget>(m_dlg.get(), Ids::IDC_STATUS_LIST);
+        QCOMPARE(list->columnCount(), 3);
+        QCOMPARE(list->horizontalHeaderItem(2)->text(), QStringLiteral("Result"));
+        QStringList results;
+        for (int r = 0; r < list->rowCount(); ++r)
+            results << (list->item(r, 2) ? list->item(r, 2)->text() : QString());
+        QCOMPARE(results, QStringList({ "", "accepted", "", "rejected", "", "accepted" }));
+        QCOMPARE(Control<QLabel>(m_dlg.get(), Ids::IDC_FAILED)->toolTip(), QStringLiteral("Failed by outcome:\nrejected: 1"));
+        QVERIFY(MenuItem(Ids::ID_OPEN_LAST_REPORT)->isEnabled());
+        QVERIFY(MenuItem(Ids::ID_RETRY_FAILED)->isEnabled());
+        // The manual's picture of the window after a pass, when asked for.
+        if (const QString shot = qEnvironmentVariable("QUELLIX_MANUAL_SHOT"); !shot.isEmpty())
+            QVERIFY(m_dlg->grab().save(shot));
+    }
+
     void pauseDropsTheSiteAndStartResubmitsIt()
     {
         HoldSecondSite();
@@ -351,6 +373,47 @@ private slots:
         QCOMPARE(Rows().size(), 3);
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 1, 0) });
         m_server->ReleaseHeld();
+    }
+
+    // A PAD with errors opens the findings before a new pass: Cancel sends nothing, Start anyway
+    // runs the pass; the findings are in the log.
+    void padWithErrorsAsksBeforeThePass_data()
+    {
+        QTest::addColumn<bool>("startAnyway");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("start anyway") << true;
+    }
+    void padWithErrorsAsksBeforeThePass()
+    {
+        QFETCH(bool, startAnyway);
+        m_server->SetPage("/pad.xml", "<html><body>Not found</body></html>");
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = m_server->Url("/pad.xml");
+        Open(files);
+        bool listed = false;
+        ModalDriver driver([&](QWidget* dialog) {
+            listed = dialog->objectName() == Ids::ControlName(Ids::IDD_PAD_FINDINGS);
+            auto* button = dialog->findChild<QPushButton*>(
+                Ids::ControlName(startAnyway ? Ids::IDC_PAD_START_ANYWAY : Ids::IDC_CANCEL_BUTTON));
+            if (button)
+                button->click();
+            else
+                dialog->close();
+        }, 30000);
+        Click(Ids::IDC_START);
+        QVERIFY(QTest::qWaitFor([&] { return driver.Opened(); }, 30000));
+        QVERIFY(listed);
+        QVERIFY(Log().join(QLatin1Char('\n')).contains(QStringLiteral("PAD check: error: ")));
+        if (startAnyway) {
+            QVERIFY(WaitRunEnded());
+            QCOMPARE(Rows().size(), 6);
+        } else {
+            QTest::qWait(500);
+            QCOMPARE(m_ended->count(), 0);
+            QVERIFY(m_server->RequestsTo("/one.php").empty());
+            VerifyCommands(true, false, false);
+        }
     }
 
     void configurationRefusedDuringARun()
