@@ -49,11 +49,12 @@ constexpr bool InOptionOrder()
 static_assert(InOptionOrder(), "one row per Option, in its order");
 
 // The parser's own usage line names the program by its path; this one replaces it.
-const char kSynopsis[] = "Usage: quellix [options]\n"
-                         "       quellix --headless [--site-timeout SECONDS] [--retry-failed] [--no-pad-check] [options]\n"
-                         "       quellix --update-servers SOURCE [options]\n"
-                         "       quellix --check-pad [URL] [options]\n"
-                         "\n";
+const char kSynopsis[]
+    = "Usage: quellix [options]\n"
+      "       quellix --headless [--site-timeout SECONDS] [--retry-failed] [--no-pad-check] [options]\n"
+      "       quellix --update-servers SOURCE [options]\n"
+      "       quellix --check-pad [URL] [options]\n"
+      "\n";
 
 const char kDescription[] = "Sends your PAD file's URL to every site of the servers database in turn.";
 

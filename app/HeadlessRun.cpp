@@ -3,8 +3,8 @@
 #include "app/ConsoleOutput.h"
 #include "app/MainDlg.h"
 #include "pad/PadCheck.h"
-#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "widgets/MessageBox.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -125,7 +125,8 @@ bool CHeadlessRun::CheckPad()
         ConsoleOutput::Print(stdout, text);
     if (!check.HasErrors())
         return true;
-    ConsoleOutput::Print(stdout, check.GetVerdict() + QStringLiteral(" No site was contacted (--no-pad-check starts anyway)."));
+    ConsoleOutput::Print(
+        stdout, check.GetVerdict() + QStringLiteral(" No site was contacted (--no-pad-check starts anyway)."));
     return false;
 }
 

@@ -14,8 +14,7 @@ class QSocketNotifier;
 // `quellix --headless`: one pass with the main window's settings, databases, browser and log,
 // without showing it; the run reports to a console view instead of the window. Ctrl-C stops the
 // pass as the Stop command does; a second one closes at once.
-class CHeadlessRun : public QObject
-{
+class CHeadlessRun : public QObject {
     Q_OBJECT
 
 public:

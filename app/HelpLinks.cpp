@@ -15,7 +15,7 @@ QStringList ManualCandidates(const QString& programDir)
 {
     const QDir dir(programDir);
     return { QDir::cleanPath(dir.filePath(QStringLiteral("manual.html"))),
-             QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/quellix/manual.html"))) };
+        QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/quellix/manual.html"))) };
 }
 
 QString ManualPath()

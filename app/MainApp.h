@@ -3,8 +3,7 @@
 #include <optional>
 
 // The application object: runs the main window modally and ends when it closes.
-class CMainApp
-{
+class CMainApp {
 public:
     // `siteTimeout`: --site-timeout's seconds for this run, in place of the setting.
     explicit CMainApp(std::optional<int> siteTimeout = std::nullopt)

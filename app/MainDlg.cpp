@@ -1,24 +1,24 @@
 #include "app/MainDlg.h"
 
-#include "dialogs/AboutDlg.h"
 #include "app/HelpLinks.h"
-#include "widgets/MessageBox.h"
 #include "app/UpdateServersCommand.h"
+#include "browser/HTMLCtrl.h"
+#include "dialogs/AboutDlg.h"
 #include "dialogs/CategoriesDlg.h"
+#include "dialogs/PadFindingsDlg.h"
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
-#include "platform/DataDir.h"
-#include "dialogs/PadFindingsDlg.h"
 #include "pad/PadCheck.h"
-#include "report/RunHistory.h"
+#include "platform/DataDir.h"
 #include "platform/Failure.h"
 #include "platform/TextLimit.h"
+#include "report/RunHistory.h"
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
-#include "browser/HTMLCtrl.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/MenuXP.h"
 #include "widgets/MenuXPEntry.h"
+#include "widgets/MessageBox.h"
 #include "widgets/PictureButton.h"
 
 #include <QApplication>
@@ -39,7 +39,6 @@
 #include <optional>
 
 namespace {
-
 
 const CStretchDialog::LayoutMapEntry s_layoutMap[] = {
     { Ids::IDC_LEFT_FRAME, CStretchDialog::StretchBottom },
@@ -122,7 +121,6 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
     m_pStop->SetLayoutFlags(CPictureButton::CaptionShown | CPictureButton::PictureHCenter);
     m_pStop->LoadPicture(Ids::IDB_STOP, QColor(255, 0, 0));
 
-
     m_log.Write(QStringLiteral("Application started"));
     LoadDatabases();
     SetUpStatusList();
@@ -161,7 +159,8 @@ void CMainDlg::CreateMenus()
         return menu;
     };
     auto item = [](CMenuXP& menu, int id, const QString& text, int iconId, bool enabled = true) {
-        auto entry = iconId ? std::make_unique<CMenuXPEntry>(id, text, iconId) : std::make_unique<CMenuXPEntry>(id, text);
+        auto entry
+            = iconId ? std::make_unique<CMenuXPEntry>(id, text, iconId) : std::make_unique<CMenuXPEntry>(id, text);
         QAction* action = menu.AppendEntry(enabled ? CMenuXP::MF_ENABLED : CMenuXP::MF_GRAYED, std::move(entry));
         action->setObjectName(Ids::ControlName(id));
     };
@@ -275,7 +274,8 @@ void CMainDlg::SetUpStatusList()
     m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
     m_pList->horizontalHeader()->setHighlightSections(false);
     m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pList->setHorizontalHeaderLabels({ QStringLiteral("Status"), QStringLiteral("Submission"), QStringLiteral("Result") });
+    m_pList->setHorizontalHeaderLabels(
+        { QStringLiteral("Status"), QStringLiteral("Submission"), QStringLiteral("Result") });
     const int w = m_pList->contentsRect().width();
     const int statusWidth = static_cast<int>(w * 0.25);
     m_pList->setColumnWidth(0, statusWidth);
@@ -286,7 +286,8 @@ void CMainDlg::SetUpStatusList()
 void CMainDlg::LoadDatabases()
 {
     try {
-        if (!m_files.CheckFile(QString::fromLatin1(kServersFileName)) || !m_files.CheckFile(QString::fromLatin1(kCategoriesFileName))) {
+        if (!m_files.CheckFile(QString::fromLatin1(kServersFileName))
+            || !m_files.CheckFile(QString::fromLatin1(kCategoriesFileName))) {
             const QString msg = QStringLiteral("The database file may be corrupted. Data will not be loaded.");
             m_log.Write(QStringLiteral("Error: ") + msg);
             CMessageBox::Error(this, msg);
@@ -297,7 +298,8 @@ void CMainDlg::LoadDatabases()
         m_files.LoadCategories(QString::fromLatin1(kCategoriesFileName), m_categories);
         m_log.Write(QStringLiteral("Categories database loaded"));
     } catch (const CFailure& failure) {
-        const QString msg = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
+        const QString msg
+            = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
         m_log.Write(QStringLiteral("Error: ") + msg);
         CMessageBox::Error(this, msg);
     }
@@ -336,7 +338,8 @@ void CMainDlg::SaveDatabases()
         m_methods.DeleteAll();
         m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
     } catch (const CFailure& failure) {
-        const QString msg = QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure);
+        const QString msg
+            = QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure);
         m_log.Write(QStringLiteral("Error: ") + msg);
         CMessageBox::Error(this, msg);
     } catch (...) {
@@ -554,7 +557,8 @@ void CMainDlg::OnRetryFailed()
         return;
     }
     if (m_run.GetPosition() >= 0) {
-        CMessageBox::Information(this, QStringLiteral("A pass is paused. Stop it first to try the failed sites again."));
+        CMessageBox::Information(
+            this, QStringLiteral("A pass is paused. Stop it first to try the failed sites again."));
         return;
     }
     if (!CheckPadBeforePass())
@@ -667,8 +671,8 @@ void CMainDlg::ShowInformation(const QString& text)
 
 bool CMainDlg::AskYesNo(const QString& text)
 {
-    return m_dispatcher.Call([this, text] { return CMessageBox::Confirm(this, text) == CMessageBox::AnswerYes ? 1 : 0; },
-                             0)
+    return m_dispatcher.Call(
+               [this, text] { return CMessageBox::Confirm(this, text) == CMessageBox::AnswerYes ? 1 : 0; }, 0)
         != 0;
 }
 

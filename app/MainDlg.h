@@ -1,16 +1,16 @@
 #pragma once
 
 #include "data/CategoryList.h"
+#include "data/ServerList.h"
 #include "platform/Lockable.h"
 #include "platform/UiDispatcher.h"
+#include "report/RunRecord.h"
 #include "settings/AppSettings.h"
-#include "storage/DatabaseFiles.h"
 #include "settings/EventLog.h"
+#include "storage/DatabaseFiles.h"
 #include "submission/IRunView.h"
 #include "submission/ISubmissionEvents.h"
-#include "report/RunRecord.h"
 #include "submission/StandardMethods.h"
-#include "data/ServerList.h"
 #include "submission/SubmissionRun.h"
 #include "widgets/StretchDialog.h"
 
@@ -36,8 +36,7 @@ class QTableWidget;
 // window only carries their calls over to its controls (IRunView) and handles its commands. Given
 // a view of its own (the headless console), the run reports there instead, and the window stays
 // unshown around it.
-class CMainDlg : public CStretchDialog, public CLockable, public ISubmissionEvents, public IRunView
-{
+class CMainDlg : public CStretchDialog, public CLockable, public ISubmissionEvents, public IRunView {
     Q_OBJECT
 
 public:
@@ -79,8 +78,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Enter and Escape never close the window; only a confirmed close does.
-    void accept() override {}
-    void reject() override {}
+    void accept() override { }
+    void reject() override { }
 
 private:
     // IRunView: each call is carried over to the user-interface thread and waited for.

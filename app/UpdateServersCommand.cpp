@@ -21,8 +21,8 @@ const QString kNothingChanged = QStringLiteral("The servers database was not cha
 
 } // namespace
 
-bool UpdateServersDatabase(QWidget* owner, const CRequestMethodSet& methods, CServerList& servers,
-                           const QString& source)
+bool UpdateServersDatabase(
+    QWidget* owner, const CRequestMethodSet& methods, CServerList& servers, const QString& source)
 {
     QString chosen = source;
     if (chosen.isEmpty()) {
@@ -61,8 +61,8 @@ int RunUpdateServersCommand(const QString& source)
     int result = 1;
     try {
         const auto update = CServersUpdate::Check(fetch.GetData(), methods, fetch.GetSource());
-        const CServersUpdateCounts counts =
-            CServersUpdate::MergeIntoFile(QString::fromLatin1(kServersFileName), methods, update);
+        const CServersUpdateCounts counts
+            = CServersUpdate::MergeIntoFile(QString::fromLatin1(kServersFileName), methods, update);
         ConsoleOutput::Print(stdout, CServersUpdate::Describe(counts));
         result = 0;
     } catch (const CFailure& failure) {

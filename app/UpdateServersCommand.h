@@ -1,7 +1,7 @@
 #pragma once
 
-#include "submission/RequestMethodSet.h"
 #include "data/ServerList.h"
+#include "submission/RequestMethodSet.h"
 
 #include <QString>
 
@@ -12,8 +12,8 @@ class QWidget;
 // and merges it into `servers` (the main window saves the database as usual when it closes). Says
 // how many sites were added, replaced and kept in an information box, or why nothing changed in an
 // error box; a cancel changes nothing and says nothing. Returns whether `servers` changed.
-bool UpdateServersDatabase(QWidget* owner, const CRequestMethodSet& methods, CServerList& servers,
-                           const QString& source = QString());
+bool UpdateServersDatabase(
+    QWidget* owner, const CRequestMethodSet& methods, CServerList& servers, const QString& source = QString());
 
 // `quellix --update-servers SOURCE`: merges the list into servers.dat of the data folder (chosen
 // before). Prints the counts and returns 0, or prints the reason and returns 1 with nothing

@@ -1,8 +1,8 @@
 #include "browser/HTMLCtrl.h"
 
-#include "resources/ResourceIds.h"
 #include "browser/HTMLPage.h"
 #include "browser/HTMLRequestInterceptor.h"
+#include "resources/ResourceIds.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -24,8 +24,7 @@
 
 // The body text one GetBodyHtml waits for. Shared with the script's callback, which may come
 // after the waiter gave up (or after the control is gone), so it is not part of the control.
-struct CHTMLCtrl::Answer
-{
+struct CHTMLCtrl::Answer {
     std::mutex mutex;
     QString text;
     bool timedOut = false; // the site's time-out ran out first: a late answer is not taken
@@ -69,7 +68,7 @@ CHTMLCtrl::CHTMLCtrl(QWidget* parent)
     // pass would otherwise be judged again without the site ever seeing the request.
     m_pProfile->setHttpCacheType(QWebEngineProfile::NoCache);
     connect(m_pProfile, &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        [](QWebEngineDownloadRequest* download) { download->cancel(); });
     m_pPage = new CHTMLPage(m_pProfile, nullptr);
     m_pInterceptor = new CHTMLRequestInterceptor(this);
     m_pPage->setUrlRequestInterceptor(m_pInterceptor);
@@ -197,7 +196,8 @@ void CHTMLCtrl::TimeOut()
             m_eSiteState = SiteTimedOut;
         m_nStoppedGeneration = m_nGeneration;
     }
-    QMetaObject::invokeMethod(this, [this] { StopPage(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { StopPage(); }, Qt::QueuedConnection);
 }
 
 void CHTMLCtrl::BeginSite(int timeoutMs)
@@ -321,7 +321,7 @@ void CHTMLCtrl::StartVerbatimGet()
     m_bStartSeen = false;
     m_pInterceptor->ArmForNextNavigation(true);
     m_pPage->runJavaScript(QStringLiteral("window.location.href = ") + ScriptLiteral(address) + QLatin1Char(';'),
-                           QWebEngineScript::ApplicationWorld);
+        QWebEngineScript::ApplicationWorld);
 }
 
 void CHTMLCtrl::OnRendererGone()
@@ -368,7 +368,8 @@ QString CHTMLCtrl::GetBodyHtml()
         while (!answer->done.Wait(0) && !answer->done.IsCancelled())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     } else {
-        QMetaObject::invokeMethod(this, [this, answer] { RequestBody(answer); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, answer] { RequestBody(answer); }, Qt::QueuedConnection);
         int remaining = 0;
         {
             std::scoped_lock guard(m_mutex);
@@ -394,13 +395,13 @@ void CHTMLCtrl::RequestBody(const std::shared_ptr<Answer>& answer)
 {
     // In the page's own world: a page's scripts cannot stand in for the document there.
     m_pPage->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : \"\""),
-                           QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
-                               {
-                                   std::scoped_lock guard(answer->mutex);
-                                   answer->text = value.toString();
-                               }
-                               answer->done.Set();
-                           });
+        QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+            {
+                std::scoped_lock guard(answer->mutex);
+                answer->text = value.toString();
+            }
+            answer->done.Set();
+        });
 }
 
 void CHTMLCtrl::StopAndRelease()
@@ -440,7 +441,8 @@ void CHTMLCtrl::SetInputEnabled(bool enabled)
     if (OnThreadOf(this))
         setEnabled(enabled);
     else
-        QMetaObject::invokeMethod(this, [this, enabled] { setEnabled(enabled); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, enabled] { setEnabled(enabled); }, Qt::QueuedConnection);
 }
 
 void CHTMLCtrl::Shutdown()

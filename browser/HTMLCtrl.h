@@ -4,8 +4,8 @@
 #include "submission/IBrowserControl.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QFrame>
+#include <QString>
 
 #include <chrono>
 #include <cstdint>
@@ -26,8 +26,7 @@ class CHTMLRequestInterceptor;
 // and wait on events of their own, which StopAndRelease releases and Shutdown cuts short for good.
 // Every navigation carries a generation number, so a completion or failure of an earlier page
 // never releases a later wait; only the top-level document completes a navigation, never a frame.
-class CHTMLCtrl : public QFrame, public IBrowserControl
-{
+class CHTMLCtrl : public QFrame, public IBrowserControl {
     Q_OBJECT
 
 public:
@@ -40,8 +39,7 @@ public:
 
     // Any thread; with `wait` set never the user-interface thread. Without `wait` it returns 0 at
     // once and the page's later completion signals nobody.
-    std::int32_t NavigateAndWait(const QString& address, Wait wait,
-                                 const std::optional<QString>& postData) override;
+    std::int32_t NavigateAndWait(const QString& address, Wait wait, const std::optional<QString>& postData) override;
     // Any thread. StopAndRelease, a dead renderer and Shutdown end its wait with empty text.
     QString GetBodyHtml() override;
     // User-interface thread only.
@@ -93,17 +91,17 @@ private:
 
     // Shared by the worker and the user-interface thread, under m_mutex.
     mutable std::mutex m_mutex;
-    std::uint64_t m_nGeneration = 0;        // the latest navigation asked for
+    std::uint64_t m_nGeneration = 0; // the latest navigation asked for
     std::uint64_t m_nStoppedGeneration = 0; // navigations up to this one were stopped
-    bool m_bWaitComplete = true;            // the latest navigation has a caller waiting
-    std::int32_t m_nResult = ResultOk;      // the latest navigation's result, once known
-    Navigation m_navigation;                // and what it brought
+    bool m_bWaitComplete = true; // the latest navigation has a caller waiting
+    std::int32_t m_nResult = ResultOk; // the latest navigation's result, once known
+    Navigation m_navigation; // and what it brought
     bool m_bResultKnown = false;
     std::shared_ptr<Answer> m_pPendingAnswer; // the body text a worker is waiting for
     bool m_bShutdown = false;
-    CEvent m_hComplete;                     // auto-reset: the latest navigation has ended
-    bool m_bInSite = false;                 // between BeginSite and EndSite
-    SiteState m_eSiteState = SiteRunning;   // a stop or time-out holds the site
+    CEvent m_hComplete; // auto-reset: the latest navigation has ended
+    bool m_bInSite = false; // between BeginSite and EndSite
+    SiteState m_eSiteState = SiteRunning; // a stop or time-out holds the site
     std::chrono::steady_clock::time_point m_siteDeadline;
     bool m_bSiteHasDeadline = false;
 

@@ -13,7 +13,7 @@ CHTMLPage::CHTMLPage(QWebEngineProfile* profile, QObject* parent)
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     // A site with a bad certificate gives no answer: the load fails.
     connect(this, &QWebEnginePage::certificateError, this,
-            [](QWebEngineCertificateError error) { error.rejectCertificate(); });
+        [](QWebEngineCertificateError error) { error.rejectCertificate(); });
 }
 
 bool CHTMLPage::IsAllowedAddress(const QUrl& url)
@@ -29,9 +29,7 @@ QWebEnginePage* CHTMLPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-void CHTMLPage::javaScriptAlert(const QUrl&, const QString&)
-{
-}
+void CHTMLPage::javaScriptAlert(const QUrl&, const QString&) { }
 
 bool CHTMLPage::javaScriptConfirm(const QUrl&, const QString&)
 {

@@ -5,8 +5,7 @@
 // The browser control's page, made safe for unattended runs: JavaScript dialogs (and "leave this
 // page?") are answered without showing anything, new windows are refused, and only http, https
 // and about:blank may be navigated to.
-class CHTMLPage : public QWebEnginePage
-{
+class CHTMLPage : public QWebEnginePage {
     Q_OBJECT
 
 public:
@@ -18,9 +17,9 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
-    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
-                          QString* result) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
-                                  const QString& sourceID) override;
+    bool javaScriptPrompt(
+        const QUrl& securityOrigin, const QString& msg, const QString& defaultValue, QString* result) override;
+    void javaScriptConsoleMessage(
+        JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber, const QString& sourceID) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 };

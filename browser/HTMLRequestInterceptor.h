@@ -7,8 +7,7 @@
 // Gives the next top-level request of the page the form content-type header. Used for the GET
 // requests that the control starts from the page itself (see CHTMLCtrl::StartNavigation), which
 // cannot carry headers of their own.
-class CHTMLRequestInterceptor : public QWebEngineUrlRequestInterceptor
-{
+class CHTMLRequestInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 
 public:
@@ -18,5 +17,5 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
-    std::atomic<bool> m_bArmed{false};
+    std::atomic<bool> m_bArmed { false };
 };

@@ -5,8 +5,7 @@
 #include <QString>
 
 // One category name of the categories database.
-class CCategory : public CLockable
-{
+class CCategory : public CLockable {
 public:
     CCategory();
     explicit CCategory(const QString& name);

@@ -11,9 +11,7 @@
 
 // A lockable, growable array of values. Elements go in and come out as copies only; no reference
 // or pointer into the array is ever handed out. Every operation holds the array's lock throughout.
-template <typename T>
-class CLockedArray : public CLockable
-{
+template <typename T> class CLockedArray : public CLockable {
 public:
     CLockedArray() = default;
     CLockedArray(const CLockedArray&) = delete;

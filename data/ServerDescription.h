@@ -10,8 +10,7 @@ class CRequestMethod;
 
 // How to submit a PAD to one site: the script URL, the request method, the names of the three
 // variables and the sought substring whose presence in the answer page means "accepted".
-class CServerDescription : public CLockable
-{
+class CServerDescription : public CLockable {
 public:
     CServerDescription();
     CServerDescription(const CServerDescription& other);

@@ -1,8 +1,8 @@
 #include "dialogs/ListEditDlg.h"
 
-#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/MessageBox.h"
 #include "widgets/PictureButton.h"
 
 #include <QCloseEvent>

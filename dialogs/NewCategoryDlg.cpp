@@ -1,8 +1,8 @@
 #include "dialogs/NewCategoryDlg.h"
 
-#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/MessageBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-
 // The findings of a PAD check, one row each (severity, field, sentence), under a heading with the
 // verdict. Resizable, since sentences can be long.
 //   ModeBeforeStart: asks whether to start the pass anyway. "Start anyway" accepts; "Cancel" (the

@@ -1,10 +1,10 @@
 #include "dialogs/ServerEditDlg.h"
 
-#include "widgets/MessageBox.h"
-#include "storage/ServerEntry.h"
 #include "resources/ResourceIds.h"
+#include "storage/ServerEntry.h"
 #include "submission/RequestMethod.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/MessageBox.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "submission/RequestMethodSet.h"
 #include "data/ServerDescription.h"
+#include "submission/RequestMethodSet.h"
 
 #include <QDialog>
 

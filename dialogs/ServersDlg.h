@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/ServerList.h"
 #include "dialogs/ListEditDlg.h"
 #include "submission/RequestMethodSet.h"
-#include "data/ServerList.h"
 
 // Dialog 130: the servers database in the order of a run, with Add, Modify and Delete through the
 // server description editor. Every change goes straight into the collection, at the same index as

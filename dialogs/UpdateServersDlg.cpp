@@ -1,8 +1,8 @@
 #include "dialogs/UpdateServersDlg.h"
 
-#include "storage/ServerListFetch.h"
 #include "platform/Failure.h"
 #include "resources/ResourceIds.h"
+#include "storage/ServerListFetch.h"
 #include "storage/ServersUpdate.h"
 #include "widgets/DialogUnits.h"
 
@@ -13,7 +13,7 @@
 
 CUpdateServersDlg::CUpdateServersDlg(const QString& source, const CRequestMethodSet& methods, QWidget* parent)
     : QDialog(parent,
-              Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) // no close box
+        Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) // no close box
     , m_strSource(source)
     , m_methods(methods)
     , m_pFetch(new CServerListFetch(this))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "submission/RequestMethodSet.h"
 #include "data/ServerDescription.h"
+#include "submission/RequestMethodSet.h"
 
 #include <QDialog>
 #include <QString>
@@ -17,8 +17,7 @@ class QPushButton;
 // and the check with the progress bar and the status line, and closes by itself. Accepted with the
 // checked descriptions; rejected when the user cancels (at any moment: the Cancel button, Escape)
 // or the list is refused, which GetErrorText then explains. It changes no database itself.
-class CUpdateServersDlg : public QDialog
-{
+class CUpdateServersDlg : public QDialog {
     Q_OBJECT
 
 public:

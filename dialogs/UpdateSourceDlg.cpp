@@ -30,7 +30,7 @@ CUpdateSourceDlg::CUpdateSourceDlg(QWidget* parent)
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setEnabled(false);
     connect(m_pSource, &QLineEdit::textChanged, ok,
-            [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
+        [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -56,8 +56,8 @@ void CUpdateSourceDlg::SetSource(const QString& source)
 
 void CUpdateSourceDlg::OnBrowse()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Server list"), QString(),
-                                                      QStringLiteral("Server lists (*.dat *.txt);;All files (*)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Server list"), QString(), QStringLiteral("Server lists (*.dat *.txt);;All files (*)"));
     if (!file.isEmpty())
         m_pSource->setText(file);
 }

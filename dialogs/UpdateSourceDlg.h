@@ -7,8 +7,7 @@ class QLineEdit;
 
 // Asks where the server list of "Update servers database" comes from: a file (typed or picked
 // with "Browse...") or an http or https address.
-class CUpdateSourceDlg : public QDialog
-{
+class CUpdateSourceDlg : public QDialog {
     Q_OBJECT
 
 public:

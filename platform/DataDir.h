@@ -6,8 +6,7 @@
 // executable, unless `--data-dir DIR` on the command line or QUELLIX_DATA_DIR names another, or
 // the user may not write there or it is a system program folder such as /usr/bin (an installed
 // copy): then the user's data folder (see DataDirRule.h).
-class CDataDir
-{
+class CDataDir {
 public:
     // Picks the folder from the value of `--data-dir` (empty when not given) and the environment;
     // call once at start-up.

@@ -4,11 +4,11 @@
 
 // The facts from which the data folder is chosen, gathered by CDataDir at start-up.
 struct CDataDirFacts {
-    QString commandLineDir;     // the folder of `--data-dir`; empty when not given
-    QString environmentDir;     // QUELLIX_DATA_DIR; empty when not set
-    QString programDir;         // the folder of the running executable
+    QString commandLineDir; // the folder of `--data-dir`; empty when not given
+    QString environmentDir; // QUELLIX_DATA_DIR; empty when not set
+    QString programDir; // the folder of the running executable
     bool programDirWritable = true;
-    QString userDataDir;        // the user's own data folder (XDG), e.g. ~/.local/share/quellix
+    QString userDataDir; // the user's own data folder (XDG), e.g. ~/.local/share/quellix
 };
 
 // The data folder: `--data-dir`, else QUELLIX_DATA_DIR, else the program's folder when the user

@@ -145,7 +145,7 @@ void CExclusiveFile::Replace(const QByteArray& bytes)
         error = errno;
         ok = false;
     }
-    struct stat info {};
+    struct stat info { };
     if (ok && ::fstat(m_fd, &info) == 0)
         ::fchmod(fd, info.st_mode & 07777);
     if (::close(fd) != 0 && ok) {

@@ -5,8 +5,7 @@
 
 // A file held without sharing: while one CExclusiveFile has it open, another open of the same file
 // (from this process or another) fails with a sharing violation. Failures are CFileException.
-class CExclusiveFile
-{
+class CExclusiveFile {
 public:
     enum Mode {
         ReadCreate, // read; an absent file is created empty; an existing one is never emptied
@@ -26,8 +25,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     const QString& GetPath() const { return m_strPath; }
 
-    QByteArray ReadAll();                 // from the start; throws on a read error
-    void Truncate();                      // empties the file; throws
+    QByteArray ReadAll(); // from the start; throws on a read error
+    void Truncate(); // empties the file; throws
     void Append(const QByteArray& bytes); // at the end; throws (cause from errno)
     int TryAppend(const QByteArray& bytes) noexcept;
     void Close() noexcept;

@@ -7,8 +7,7 @@
 
 // Base of the program's own failures: each carries the description text shown to the user.
 // Running out of memory is reported as std::bad_alloc, not as one of these.
-class CFailure : public std::exception
-{
+class CFailure : public std::exception {
 public:
     explicit CFailure(QString message);
 
@@ -21,8 +20,7 @@ private:
 };
 
 // A position outside a collection, or another argument that an operation cannot take.
-class CInvalidArgException : public CFailure
-{
+class CInvalidArgException : public CFailure {
 public:
     using CFailure::CFailure;
 };

@@ -4,8 +4,7 @@
 
 // A failed file operation: what went wrong (the cause), the operating system's error code and the
 // file's full path. The description is the user-facing text for the cause with the path filled in.
-class CFileException : public CFailure
-{
+class CFileException : public CFailure {
 public:
     enum Cause {
         none,

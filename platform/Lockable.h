@@ -5,12 +5,11 @@
 // Gives an object a lock of its own. The lock is recursive, so an operation that holds it may call
 // another locked operation of the same object. Take it for a whole operation with
 // `std::scoped_lock guard(GetLock());` so that every way out, exceptions included, releases it.
-class CLockable
-{
+class CLockable {
 public:
     CLockable() = default;
     // A copy is a new object and gets a new lock; the lock itself is never copied.
-    CLockable(const CLockable&) {}
+    CLockable(const CLockable&) { }
     CLockable& operator=(const CLockable&) { return *this; }
     virtual ~CLockable() = default;
 
@@ -25,11 +24,9 @@ private:
 // opposite copies cannot deadlock and an element copied inside a locked array takes no second
 // lock in another order. A record offers `LockedValues() const` (its fields, read under its lock)
 // and `SetLockedValues(values)` (written under its lock).
-template <typename Record>
-void CopyLocked(Record& target, const Record& source)
+template <typename Record> void CopyLocked(Record& target, const Record& source)
 {
     if (&target == &source)
         return;
     target.SetLockedValues(source.LockedValues());
 }
-

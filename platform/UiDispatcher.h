@@ -14,8 +14,7 @@ class CEvent;
 // and waits for them to be done, the way a cross-thread window call would. The wait is one of our
 // own, not a blocking queued connection, so that Shutdown can cut it short: a window being
 // destroyed never waits for a worker that waits for the window.
-class CUiDispatcher
-{
+class CUiDispatcher {
 public:
     explicit CUiDispatcher(QObject* context);
     ~CUiDispatcher();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "report/ReportPage.h"
 #include "submission/IPassRecord.h"
 #include "submission/PassInfo.h"
-#include "report/ReportPage.h"
 
 #include <QFile>
 #include <QString>

@@ -28,8 +28,7 @@
 // The settings file in the data folder.
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
-class CAppSettings : public CLockable
-{
+class CAppSettings : public CLockable {
 public:
     explicit CAppSettings(const QString& fileName);
     CAppSettings(const CAppSettings& other);
@@ -81,7 +80,7 @@ public:
     bool viewHTML;
     bool manualMode;
     std::int32_t siteTimeout; // seconds; 0: no limit
-    bool checkPad;            // check the PAD file before a pass
+    bool checkPad; // check the PAD file before a pass
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
 

@@ -12,8 +12,7 @@
 // character (ISO 8859-1). The file is held without sharing from construction to destruction and
 // emptied once it is held; when it cannot be opened the log stays closed and every Write does
 // nothing. Write never fails its caller. Lines written from several threads never mix.
-class CEventLog : public CLockable
-{
+class CEventLog : public CLockable {
 public:
     explicit CEventLog(const QString& path);
     ~CEventLog() override;

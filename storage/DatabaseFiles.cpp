@@ -1,11 +1,11 @@
 #include "storage/DatabaseFiles.h"
 
 #include "data/BuiltInServers.h"
-#include "storage/ServerEntry.h"
-#include "storage/TextLines.h"
 #include "platform/DataDir.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/FileException.h"
+#include "storage/ServerEntry.h"
+#include "storage/TextLines.h"
 
 #include <QFileInfo>
 

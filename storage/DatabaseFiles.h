@@ -33,8 +33,7 @@
 inline constexpr char kServersFileName[] = "servers.dat";
 inline constexpr char kCategoriesFileName[] = "categories.dat";
 
-class CDatabaseFiles : public CLockable
-{
+class CDatabaseFiles : public CLockable {
 public:
     CDatabaseFiles() = default;
 

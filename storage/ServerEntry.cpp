@@ -1,7 +1,7 @@
 #include "storage/ServerEntry.h"
 
-#include "storage/TextLines.h"
 #include "platform/FileException.h"
+#include "storage/TextLines.h"
 #include "submission/RequestMethod.h"
 
 #include <QStringDecoder>
@@ -46,12 +46,8 @@ void Assign(const Fields& fields, CRequestMethod* method, CServerDescription& de
 Fields FieldsOf(const CServerDescription& description)
 {
     std::scoped_lock guard(description.GetLock());
-    return { description.m_strScriptUrl,
-             description.m_pMethod ? description.m_pMethod->GetName() : QString(),
-             description.m_strPadVar,
-             description.m_strCategoryVar,
-             description.m_strEmailVar,
-             description.m_strSought };
+    return { description.m_strScriptUrl, description.m_pMethod ? description.m_pMethod->GetName() : QString(),
+        description.m_strPadVar, description.m_strCategoryVar, description.m_strEmailVar, description.m_strSought };
 }
 
 [[noreturn]] void ThrowBadLine(const QString& source, qsizetype line, const QString& why)
@@ -75,8 +71,8 @@ CServerDescription ParseServerEntry(const QString& text, CRequestMethodSet metho
     return description;
 }
 
-EServerEntryFault ParseServerEntryChecked(const QString& text, const CRequestMethodSet& methods,
-                                          CServerDescription& description)
+EServerEntryFault ParseServerEntryChecked(
+    const QString& text, const CRequestMethodSet& methods, CServerDescription& description)
 {
     Fields fields;
     if (SplitFields(text, fields) < kFieldCount - 1)
@@ -113,8 +109,8 @@ bool IsStorableServerEntry(const CServerDescription& description)
     return SplitFields(text, parsed) == kFieldCount - 1 && parsed == fields;
 }
 
-std::vector<CServerDescription> ParseServerEntries(const QByteArray& text, const CRequestMethodSet& methods,
-                                                   const QString& source)
+std::vector<CServerDescription> ParseServerEntries(
+    const QByteArray& text, const CRequestMethodSet& methods, const QString& source)
 {
     std::vector<CServerDescription> descriptions;
     const QList<QByteArray> lines = SplitTextLines(text);

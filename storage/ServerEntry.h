@@ -1,7 +1,7 @@
 #pragma once
 
-#include "submission/RequestMethodSet.h"
 #include "data/ServerDescription.h"
+#include "submission/RequestMethodSet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +15,7 @@
 
 enum class EServerEntryFault {
     none,
-    tooFewFields,  // fewer than five separators
+    tooFewFields, // fewer than five separators
     unknownMethod, // the method name matches no method of the set exactly
 };
 
@@ -25,8 +25,8 @@ CServerDescription ParseServerEntry(const QString& text, CRequestMethodSet metho
 
 // The same rules, but a text with fewer than five separators or an unknown method is refused:
 // `description` is then left as it was.
-EServerEntryFault ParseServerEntryChecked(const QString& text, const CRequestMethodSet& methods,
-                                          CServerDescription& description);
+EServerEntryFault ParseServerEntryChecked(
+    const QString& text, const CRequestMethodSet& methods, CServerDescription& description);
 
 // The entry text of a description: its six fields joined by "|". A description without a method
 // gets an empty method name, which no parse accepts.
@@ -39,5 +39,5 @@ bool IsStorableServerEntry(const CServerDescription& description);
 // A whole servers.dat-form text: UTF-8, one entry text per line (SplitTextLines), blank lines
 // skipped. Either every line parses, or nothing is returned and CFileException (cause generic,
 // `source` as its file name) names `source` and the 1-based number of the first bad line.
-std::vector<CServerDescription> ParseServerEntries(const QByteArray& text, const CRequestMethodSet& methods,
-                                                   const QString& source);
+std::vector<CServerDescription> ParseServerEntries(
+    const QByteArray& text, const CRequestMethodSet& methods, const QString& source);

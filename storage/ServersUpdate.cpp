@@ -1,9 +1,9 @@
 #include "storage/ServersUpdate.h"
 
-#include "storage/ServerEntry.h"
-#include "storage/TextLines.h"
 #include "platform/Failure.h"
 #include "storage/DatabaseFiles.h"
+#include "storage/ServerEntry.h"
+#include "storage/TextLines.h"
 
 #include <QHash>
 #include <QUrl>
@@ -43,8 +43,8 @@ bool IsWebAddress(const QString& text)
 
 } // namespace
 
-std::vector<CServerDescription> CServersUpdate::Check(const QByteArray& bytes, const CRequestMethodSet& methods,
-                                                      const QString& source)
+std::vector<CServerDescription> CServersUpdate::Check(
+    const QByteArray& bytes, const CRequestMethodSet& methods, const QString& source)
 {
     std::vector<CServerDescription> update = ParseServerEntries(bytes, methods, source);
     if (update.empty())
@@ -92,8 +92,8 @@ CServersUpdateCounts CServersUpdate::Merge(CServerList& servers, const std::vect
     return counts;
 }
 
-CServersUpdateCounts CServersUpdate::MergeIntoFile(const QString& name, const CRequestMethodSet& methods,
-                                                   const std::vector<CServerDescription>& update)
+CServersUpdateCounts CServersUpdate::MergeIntoFile(
+    const QString& name, const CRequestMethodSet& methods, const std::vector<CServerDescription>& update)
 {
     CDatabaseFiles files;
     CServerList servers;

@@ -3,10 +3,9 @@
 #include "submission/RequestMethod.h"
 
 // Sends the three values in the query of the script URL.
-class CGetMethod : public CRequestMethod
-{
+class CGetMethod : public CRequestMethod {
 public:
     CGetMethod();
-    std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-                        CCategory category, CJudgement* judgement = nullptr) override;
+    std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings, CCategory category,
+        CJudgement* judgement = nullptr) override;
 };

@@ -7,19 +7,18 @@
 
 // What the submission engine needs of the embedded browser. CHTMLCtrl implements it on the
 // widget layer; the request methods and the run only see this interface.
-class IBrowserControl
-{
+class IBrowserControl {
 public:
     // NavigateAndWait's results: 0 when the request produced an answer page (an HTTP error status
     // whose page arrived counts as an answer), non-zero when it did not.
     enum Result : std::int32_t {
         ResultOk = 0,
-        ResultLoadFailed = 1,      // no page: host not found, refused, certificate error, 204, a download...
-        ResultStopped = 2,         // released by StopAndRelease
-        ResultRefused = 3,         // not an http, https or about:blank address
-        ResultRendererGone = 4,    // the page's renderer crashed or was killed
-        ResultShutdown = 5,        // the wait was cut short by Shutdown
-        ResultTimedOut = 6,        // the site's time-out ran out
+        ResultLoadFailed = 1, // no page: host not found, refused, certificate error, 204, a download...
+        ResultStopped = 2, // released by StopAndRelease
+        ResultRefused = 3, // not an http, https or about:blank address
+        ResultRendererGone = 4, // the page's renderer crashed or was killed
+        ResultShutdown = 5, // the wait was cut short by Shutdown
+        ResultTimedOut = 6, // the site's time-out ran out
     };
 
     // Whether NavigateAndWait returns at once or when the page has completed.
@@ -29,8 +28,7 @@ public:
     // with `postData` it is a POST carrying exactly those bytes (the text in the locale's 8-bit
     // encoding), without it a GET. With WaitForPage, blocks the calling thread (never the
     // user-interface thread) until the top-level document completes or StopAndRelease.
-    virtual std::int32_t NavigateAndWait(const QString& address, Wait wait,
-                                         const std::optional<QString>& postData) = 0;
+    virtual std::int32_t NavigateAndWait(const QString& address, Wait wait, const std::optional<QString>& postData) = 0;
     // The current document's body element as markup ("<body ...>...</body>"), or empty text.
     // Callable from the worker thread.
     virtual QString GetBodyHtml() = 0;

@@ -8,8 +8,7 @@ struct CSiteResult;
 // Where the run keeps the record of a pass. Keeping it never stops the pass: a call returns the
 // text of the first failure (which the run shows once, in a box and the log) and an empty text
 // otherwise.
-class IPassRecord
-{
+class IPassRecord {
 public:
     // A new pass begins; the record of an earlier one is closed.
     [[nodiscard]] virtual QString Begin(const CPassInfo& pass) = 0;

@@ -12,8 +12,7 @@
 // the user-interface thread). The window carries each call over to the user-interface thread and
 // returns once it is done. After the view began to shut down every call returns at once, doing
 // nothing (AskYesNo then answers No).
-class IRunView
-{
+class IRunView {
 public:
     enum Command { CommandStart, CommandPause, CommandStop };
     enum Counter { CounterTotal, CounterSucceeded, CounterFailed };

@@ -3,8 +3,7 @@
 // What the worker of a run calls, in this order and each once: prepare the window, submit to the
 // sites, report how the run ended. All three run on the worker thread; each returns 1, which the
 // worker ignores.
-class ISubmissionEvents
-{
+class ISubmissionEvents {
 public:
     virtual int OnSubmissionStart() = 0;
     virtual int OnSubmissionProcess() = 0;

@@ -6,8 +6,8 @@ CPostMethod::CPostMethod()
 }
 
 std::int32_t CPostMethod::Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-                                 CCategory category, CJudgement* judgement)
+    CCategory category, CJudgement* judgement)
 {
-    return SubmitAndJudge(browser, server.m_strScriptUrl, BuildVariables(server, settings, category),
-                          server.m_strSought, judgement);
+    return SubmitAndJudge(
+        browser, server.m_strScriptUrl, BuildVariables(server, settings, category), server.m_strSought, judgement);
 }

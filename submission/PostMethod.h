@@ -3,10 +3,9 @@
 #include "submission/RequestMethod.h"
 
 // Sends the three values as a form-encoded body to the script URL.
-class CPostMethod : public CRequestMethod
-{
+class CPostMethod : public CRequestMethod {
 public:
     CPostMethod();
-    std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-                        CCategory category, CJudgement* judgement = nullptr) override;
+    std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings, CCategory category,
+        CJudgement* judgement = nullptr) override;
 };

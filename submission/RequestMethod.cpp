@@ -45,16 +45,15 @@ CJudgement Unanswered(std::int32_t navigation, const IBrowserControl::Navigation
 // An empty document: no body, or a body with nothing in it.
 bool IsEmptyDocument(const QString& body)
 {
-    static const QRegularExpression emptyBody(QStringLiteral("^\\s*(<body[^>]*>\\s*</body>)?\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression emptyBody(
+        QStringLiteral("^\\s*(<body[^>]*>\\s*</body>)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
     return emptyBody.match(body).hasMatch();
 }
 
 } // namespace
 
 std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QString& address,
-                                            const std::optional<QString>& postData, const QString& sought,
-                                            CJudgement* judgement)
+    const std::optional<QString>& postData, const QString& sought, CJudgement* judgement)
 {
     const std::int32_t navigation = browser.NavigateAndWait(address, IBrowserControl::WaitForPage, postData);
     if (navigation != 0) {
@@ -84,11 +83,11 @@ std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QStr
     return result;
 }
 
-QString CRequestMethod::BuildVariables(const CServerDescription& server, const CAppSettings& settings,
-                                       const CCategory& category)
+QString CRequestMethod::BuildVariables(
+    const CServerDescription& server, const CAppSettings& settings, const CCategory& category)
 {
     // Plain concatenation, not QString::arg: the values may hold "%1" and must go out unchanged.
     return server.m_strPadVar + QLatin1Char('=') + settings.padURL + QLatin1Char('&') + server.m_strCategoryVar
-        + QLatin1Char('=') + category.GetEncodedName() + QLatin1Char('&') + server.m_strEmailVar
-        + QLatin1Char('=') + settings.email;
+        + QLatin1Char('=') + category.GetEncodedName() + QLatin1Char('&') + server.m_strEmailVar + QLatin1Char('=')
+        + settings.email;
 }

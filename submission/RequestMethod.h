@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/Category.h"
+#include "data/ServerDescription.h"
 #include "platform/Lockable.h"
 #include "settings/AppSettings.h"
 #include "submission/SiteOutcome.h"
-#include "data/ServerDescription.h"
 
 #include <QString>
 
@@ -14,8 +14,7 @@
 class IBrowserControl;
 
 // A way of sending the three values to a site's script ("GET" or "POST") and judging the answer.
-class CRequestMethod : public CLockable
-{
+class CRequestMethod : public CLockable {
 public:
     CRequestMethod() = default;
     CRequestMethod(const CRequestMethod&) = delete;
@@ -28,18 +27,18 @@ public:
     // page holds the sought substring), 1 otherwise, a failed request included. With `judgement`,
     // also says what the site's answer was.
     virtual std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-                                CCategory category, CJudgement* judgement = nullptr) = 0;
+        CCategory category, CJudgement* judgement = nullptr)
+        = 0;
 
 protected:
     explicit CRequestMethod(const QString& name);
 
     // Performs the navigation and judges its answer.
     static std::int32_t SubmitAndJudge(IBrowserControl& browser, const QString& address,
-                                       const std::optional<QString>& postData, const QString& sought,
-                                       CJudgement* judgement);
+        const std::optional<QString>& postData, const QString& sought, CJudgement* judgement);
     // "pad=<url>&cat=<encoded category>&email=<address>", shared by both methods.
-    static QString BuildVariables(const CServerDescription& server, const CAppSettings& settings,
-                                  const CCategory& category);
+    static QString BuildVariables(
+        const CServerDescription& server, const CAppSettings& settings, const CCategory& category);
 
 private:
     QString m_strName;

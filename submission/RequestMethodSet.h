@@ -11,8 +11,7 @@ class CRequestMethod;
 
 // The request methods by name. Copies share the same method objects; only the owner's DeleteAll
 // deletes them.
-class CRequestMethodSet : public CLockable
-{
+class CRequestMethodSet : public CLockable {
 public:
     CRequestMethodSet() = default;
     CRequestMethodSet(const CRequestMethodSet& other);

@@ -6,8 +6,7 @@ class CRequestMethod;
 
 // The program's pair of request methods, GET at index 0 and POST at index 1, owned by this object
 // and deleted with it (or earlier, by DeleteAll). Copies of Set() share the two methods.
-class CStandardMethods
-{
+class CStandardMethods {
 public:
     CStandardMethods();
     ~CStandardMethods();

@@ -5,8 +5,8 @@
 #include "submission/IBrowserControl.h"
 #include "submission/IPassRecord.h"
 #include "submission/PassInfo.h"
-#include "submission/SiteOutcome.h"
 #include "submission/RequestMethod.h"
+#include "submission/SiteOutcome.h"
 #include "submission/SubmissionThread.h"
 
 #include <QDateTime>
@@ -58,7 +58,7 @@ CSiteResult StartedSite(const CServerDescription& server, std::int32_t position)
 } // namespace
 
 CSubmissionRun::CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers,
-                               CCategoryList& categories, CAppSettings& settings, CEventLog& log)
+    CCategoryList& categories, CAppSettings& settings, CEventLog& log)
     : m_lock(windowLock)
     , m_view(view)
     , m_servers(servers)
@@ -323,8 +323,8 @@ int CSubmissionRun::OnSubmissionProcess()
         judgement.outcome = ESiteOutcome::noAnswer;
         if (m_pBrowser) {
             m_pBrowser->SetInputEnabled(false);
-            const std::int32_t blank = m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"),
-                                                                   IBrowserControl::WaitForPage, std::nullopt);
+            const std::int32_t blank = m_pBrowser->NavigateAndWait(
+                QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             if (server.m_pMethod)
                 result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category, &judgement);
             // A stop or time-out during the blank page leaves the request unsent.

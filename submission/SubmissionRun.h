@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/CategoryList.h"
+#include "data/ServerList.h"
 #include "platform/Event.h"
 #include "submission/IRunView.h"
-#include "data/ServerList.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,11 +27,10 @@ class ISubmissionEvents;
 //
 // m_nPosition and m_pThread are guarded by the window's lock, which is handed in; the lock is
 // never held across a view call, a wait, a navigation or a submit.
-class CSubmissionRun
-{
+class CSubmissionRun {
 public:
-    CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers,
-                   CCategoryList& categories, CAppSettings& settings, CEventLog& log);
+    CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers, CCategoryList& categories,
+        CAppSettings& settings, CEventLog& log);
     ~CSubmissionRun();
     CSubmissionRun(const CSubmissionRun&) = delete;
     CSubmissionRun& operator=(const CSubmissionRun&) = delete;
@@ -102,9 +101,9 @@ private:
     bool m_bRefused = false;
     std::optional<std::int32_t> m_siteTimeoutOverride;
     IPassRecord* m_pRecord = nullptr;
-    std::optional<QStringList> m_retryUrls;   // of the present pass, or the next one
-    std::optional<QStringList> m_nextRetry;   // set by SetRetry for the next new pass
-    bool m_bRecordOpen = false;               // a pass record has begun and is not finished
+    std::optional<QStringList> m_retryUrls; // of the present pass, or the next one
+    std::optional<QStringList> m_nextRetry; // set by SetRetry for the next new pass
+    bool m_bRecordOpen = false; // a pass record has begun and is not finished
     QString m_strLastReport;
     CSubmissionThread* m_pThread = nullptr; // the active run's worker, owned by m_workers
     std::vector<std::unique_ptr<CSubmissionThread>> m_workers;

@@ -15,8 +15,7 @@ class ISubmissionEvents;
 // has ended, so a pointer to it can never dangle. A worker is never killed: Terminate waits for
 // the thread, which returns promptly once the owner has cut its waits short (the delay, the page,
 // an answer from the window); the owner does that first.
-class CSubmissionThread : public CLockable
-{
+class CSubmissionThread : public CLockable {
 public:
     ~CSubmissionThread() override;
     CSubmissionThread(const CSubmissionThread&) = delete;

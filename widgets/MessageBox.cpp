@@ -20,9 +20,8 @@ State& TheState()
 CMessageBox::Answer ShowOnScreen(QWidget* owner, const CMessageBox::Box& box)
 {
     QMessageBox message(box.icon == CMessageBox::IconError ? QMessageBox::Critical : QMessageBox::Information,
-                        box.caption, box.text,
-                        box.buttons == CMessageBox::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                        owner);
+        box.caption, box.text, box.buttons == CMessageBox::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+        owner);
     if (box.buttons == CMessageBox::YesNo)
         message.setEscapeButton(QMessageBox::No);
     const int result = message.exec();
@@ -33,8 +32,8 @@ CMessageBox::Answer ShowOnScreen(QWidget* owner, const CMessageBox::Box& box)
 
 } // namespace
 
-CMessageBox::Answer CMessageBox::Show(QWidget* owner, const QString& text, const QString& caption, Icon icon,
-                                      Buttons buttons)
+CMessageBox::Answer CMessageBox::Show(
+    QWidget* owner, const QString& text, const QString& caption, Icon icon, Buttons buttons)
 {
     State& state = TheState();
     const Box box { text, caption, icon, buttons };

@@ -9,8 +9,7 @@ class QWidget;
 // Every message box of the program passes through here. On screen it is a modal QMessageBox owned
 // by `owner`; tests preset the next answers, and the headless mode answers through a handler of its
 // own (printing the box instead of showing it). Call on the user-interface thread only.
-class CMessageBox
-{
+class CMessageBox {
 public:
     enum Icon { IconInformation, IconError };
     enum Buttons { Ok, YesNo };
@@ -25,9 +24,9 @@ public:
     using Handler = std::function<Answer(QWidget* owner, const Box& box)>;
 
     static Answer Show(QWidget* owner, const QString& text, const QString& caption, Icon icon, Buttons buttons);
-    static Answer Information(QWidget* owner, const QString& text);   // "Information", OK
-    static Answer Error(QWidget* owner, const QString& text);         // "Error", OK
-    static Answer Confirm(QWidget* owner, const QString& text);       // "Confirmation", Yes/No
+    static Answer Information(QWidget* owner, const QString& text); // "Information", OK
+    static Answer Error(QWidget* owner, const QString& text); // "Error", OK
+    static Answer Confirm(QWidget* owner, const QString& text); // "Confirmation", Yes/No
 
     // Replaces the on-screen box (the headless mode; tests). An empty handler restores the screen.
     static void SetHandler(Handler handler);

@@ -25,7 +25,8 @@ namespace {
 // A PAD that passes the check when it is published at `url`.
 QString GoodPad(const QString& url)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML_DIZ_INFO>"
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML_DIZ_INFO>"
         "<MASTER_PAD_VERSION_INFO><MASTER_PAD_VERSION>3.11</MASTER_PAD_VERSION></MASTER_PAD_VERSION_INFO>"
         "<Company_Info><Company_Name>Tide Works</Company_Name><Contact_Info>"
         "<Author_Email>me@me.example</Author_Email><Contact_Email>me@me.example</Contact_Email>"
@@ -38,14 +39,14 @@ QString GoodPad(const QString& url)
         "<Char_Desc_45>Tide tables for sailors</Char_Desc_45></English></Program_Descriptions>"
         "<Web_Info><Application_URLs><Application_XML_File_URL>%1</Application_XML_File_URL></Application_URLs>"
         "<Download_URLs><Primary_Download_URL>http://me.example/tide.zip</Primary_Download_URL></Download_URLs>"
-        "</Web_Info></XML_DIZ_INFO>\n").arg(url);
+        "</Web_Info></XML_DIZ_INFO>\n")
+        .arg(url);
 }
 
 } // namespace
 
 // `quellix --headless`: the built program itself, against sites on a local server.
-class tst_Headless : public QObject
-{
+class tst_Headless : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
@@ -155,14 +156,14 @@ private slots:
         Start();
         m_process->closeWriteChannel();
         QCOMPARE(Finish(), 0);
-        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + Row("ERROR", 2)
-                     + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
-        QCOMPARE(Log(), QStringList({ "Application started", "Servers description database loaded",
-                                      "Categories database loaded", "Submission process started",
-                                      "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
-                                      "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
-                                      "Submission process finished", "Servers description database saved",
-                                      "Categories database saved", "Application closed", "" }));
+        QCOMPARE(m_out,
+            Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + Row("ERROR", 2) + Row("SUBMITTING", 3)
+                + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
+        QCOMPARE(Log(),
+            QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
+                "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
+                "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3), "Submission process finished",
+                "Servers description database saved", "Categories database saved", "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
     }
 
@@ -173,8 +174,8 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::newRow("no categories") << 0 << QStringList()
                                        << "Categories database is empty. Please add at least one category.";
-        QTest::newRow("no selected category") << 1 << QStringList { "Games" }
-                                              << "You need to select PAD category in application settings window.";
+        QTest::newRow("no selected category")
+            << 1 << QStringList { "Games" } << "You need to select PAD category in application settings window.";
     }
     void refusedPassExitsWithOne()
     {
@@ -198,9 +199,9 @@ private slots:
         m_process->write("y\n");
         m_process->closeWriteChannel(); // the second question meets the end of input: No
         QCOMPARE(Finish(), 0);
-        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n"
-                     + Row("SUBMITTING", 2) + Row("ERROR", 2) + "Confirmation: Next submission?\n"
-                     + Summary(3, 1, 1) + ReportLine());
+        QCOMPARE(m_out,
+            Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Row("SUBMITTING", 2)
+                + Row("ERROR", 2) + "Confirmation: Next submission?\n" + Summary(3, 1, 1) + ReportLine());
     }
 
     void interruptStopsThePass()
@@ -214,9 +215,9 @@ private slots:
         Interrupt();
         QCOMPARE(Finish(), 130);
         QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
-        QCOMPARE(LogTail(6), QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped",
-                                           "Servers description database saved", "Categories database saved",
-                                           "Application closed", "" }));
+        QCOMPARE(LogTail(6),
+            QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Servers description database saved",
+                "Categories database saved", "Application closed", "" }));
     }
 
     // The question waits on standard input, which stays open here: Ctrl-C must still get through.
@@ -228,8 +229,9 @@ private slots:
         QVERIFY(WaitForOutput("Confirmation: Next submission?\n"));
         Interrupt();
         QCOMPARE(Finish(), 130);
-        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Summary(3, 1, 0)
-                     + ReportLine());
+        QCOMPARE(m_out,
+            Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Summary(3, 1, 0)
+                + ReportLine());
         QCOMPARE(LogTail(5),
             QStringList({ "Submission process stopped", "Servers description database saved",
                 "Categories database saved", "Application closed", "" }));
@@ -258,11 +260,12 @@ private slots:
         Start({}, { "--site-timeout", "2" });
         m_process->closeWriteChannel();
         QCOMPARE(Finish(), 0);
-        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + "ERROR\t"
-                     + Site(2).toUtf8() + "\ttimed-out\n" + Row("SUBMITTING", 3) + Row("DONE", 3)
-                     + Summary(3, 2, 1) + ReportLine());
-        QCOMPARE(LogTail(9).mid(0, 4), QStringList({ "SUBMITTING: " + Site(2), "ERROR: " + Site(2),
-                                                     "SUBMITTING: " + Site(3), "DONE: " + Site(3) }));
+        QCOMPARE(m_out,
+            Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + "ERROR\t" + Site(2).toUtf8()
+                + "\ttimed-out\n" + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
+        QCOMPARE(LogTail(9).mid(0, 4),
+            QStringList(
+                { "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3) }));
     }
 
     // --retry-failed goes only to the sites that failed in the last pass; without a pass, or when
@@ -301,8 +304,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("errors");
         QTest::newRow("not XML, refused") << "<html><body>Not found</body></html>" << QStringList() << 1 << true;
-        QTest::newRow("not XML, --no-pad-check") << "<html><body>Not found</body></html>"
-                                                 << QStringList { "--no-pad-check" } << 0 << false;
+        QTest::newRow("not XML, --no-pad-check")
+            << "<html><body>Not found</body></html>" << QStringList { "--no-pad-check" } << 0 << false;
         QTest::newRow("a good PAD") << QString() << QStringList() << 0 << false;
     }
     void padCheck()
@@ -344,8 +347,9 @@ private slots:
         Interrupt();
         QCOMPARE(Finish(10000), 130);
         QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1));
-        QCOMPARE(LogTail(4), QStringList({ "Servers description database saved", "Categories database saved",
-                                           "Application closed", "" }));
+        QCOMPARE(LogTail(4),
+            QStringList(
+                { "Servers description database saved", "Categories database saved", "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
     }
 

@@ -269,11 +269,21 @@ private slots:
     void eachSiteHasItsOutcome()
     {
         const std::map<QString, QString> expected {
-            { "dialogs", "accepted" }, { "download", "no-page" }, { "popups", "accepted" },
-            { "no-content", "no-page" }, { "server-error", "accepted" }, { "navigates-away", "accepted" },
-            { "image", "rejected" }, { "plain-text", "accepted" }, { "xml", "accepted" },
-            { "slow-iframe", "accepted" }, { "certificate-error", "no-answer" }, { "huge", "accepted" },
-            { "broken-script", "http-error" }, { "dead-port", "no-answer" }, { "too-slow", "timed-out" },
+            { "dialogs", "accepted" },
+            { "download", "no-page" },
+            { "popups", "accepted" },
+            { "no-content", "no-page" },
+            { "server-error", "accepted" },
+            { "navigates-away", "accepted" },
+            { "image", "rejected" },
+            { "plain-text", "accepted" },
+            { "xml", "accepted" },
+            { "slow-iframe", "accepted" },
+            { "certificate-error", "no-answer" },
+            { "huge", "accepted" },
+            { "broken-script", "http-error" },
+            { "dead-port", "no-answer" },
+            { "too-slow", "timed-out" },
         };
         for (const Site& site : m_sites) {
             const auto it = expected.find(site.name);
@@ -300,10 +310,12 @@ private slots:
         QCOMPARE(rows.back().at(3), QStringLiteral("stopped"));
         QVERIFY(QFileInfo::exists(runs.filePath(passes.first() + QStringLiteral("/report.html"))));
         // The 20 MB page is kept as it was judged.
-        const int huge = static_cast<int>(std::find_if(m_sites.begin(), m_sites.end(), [](const Site& site) {
-            return site.name == QLatin1String("huge");
-        }) - m_sites.begin()) + 1;
-        const QFileInfo page(runs.filePath(passes.first() + QStringLiteral("/pages/%1.html").arg(huge, 3, 10, QLatin1Char('0'))));
+        const int huge = static_cast<int>(std::find_if(m_sites.begin(), m_sites.end(),
+                                              [](const Site& site) { return site.name == QLatin1String("huge"); })
+                             - m_sites.begin())
+            + 1;
+        const QFileInfo page(
+            runs.filePath(passes.first() + QStringLiteral("/pages/%1.html").arg(huge, 3, 10, QLatin1Char('0'))));
         QVERIFY(page.size() > 20 * 1024 * 1024);
     }
 

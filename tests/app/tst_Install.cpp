@@ -44,8 +44,7 @@ Outcome Run(const QString& program, const QStringList& arguments, int timeoutMs 
 } // namespace
 
 // `cmake --install` into a fresh prefix gives a complete, working program.
-class tst_Install : public QObject
-{
+class tst_Install : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_prefix;
@@ -70,7 +69,7 @@ private slots:
         QVERIFY(manual.contains("--update-servers"));
         // The installed program finds it where it looks.
         QCOMPARE(HelpLinks::ManualCandidates(m_prefix.filePath("bin")).at(1),
-                 m_prefix.filePath("share/doc/quellix/manual.html"));
+            m_prefix.filePath("share/doc/quellix/manual.html"));
 
         const QByteArray desktop = ReadAll(m_prefix.filePath("share/applications/io.norvane.Quellix.desktop"));
         QVERIFY(desktop.startsWith("[Desktop Entry]\n"));
@@ -84,7 +83,8 @@ private slots:
         QVERIFY(ReadAll(m_prefix.filePath("share/man/man1/quellix.1.gz")).startsWith("\x1f\x8b"));
 
         for (int size : { 16, 32, 48 }) {
-            const QImage icon(m_prefix.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/quellix.png").arg(size)));
+            const QImage icon(
+                m_prefix.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/quellix.png").arg(size)));
             QCOMPARE(icon.size(), QSize(size, size));
         }
     }
@@ -98,9 +98,9 @@ private slots:
 
         TempDataDir data;
         data.Write("settings.ini",
-                 "[Settings]\r\npadURL=http://www.author.example/pad.xml\r\nemail=author@author.example\r\n"
-                 "categoryIndex=0\r\ndelay=1\r\nlogfileName=" + data.FilePath("padlog.log").toUtf8()
-                     + "\r\nviewHTML=0\r\nmanualMode=0\r\n");
+            "[Settings]\r\npadURL=http://www.author.example/pad.xml\r\nemail=author@author.example\r\n"
+            "categoryIndex=0\r\ndelay=1\r\nlogfileName="
+                + data.FilePath("padlog.log").toUtf8() + "\r\nviewHTML=0\r\nmanualMode=0\r\n");
         data.Write("categories.dat", "Utilities\r\n");
         data.Write("servers.dat", site.toUtf8() + "|GET|padurl|padcat|email|successfully\r\n");
 

@@ -1,11 +1,11 @@
 #include "app/MainDlg.h"
-#include "widgets/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
 #include "support/widgets/ModalDriver.h"
+#include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -27,16 +27,14 @@ namespace {
 const QString kAccepted = QStringLiteral("<html><body><p>PAD successfully added</p></body></html>");
 const QString kRejected = QStringLiteral("<html><body><p>Sorry, no.</p></body></html>");
 
-template <typename T>
-T* Control(QWidget* window, int id)
+template <typename T> T* Control(QWidget* window, int id)
 {
     return window->findChild<T*>(Ids::ControlName(id));
 }
 
 } // namespace
 
-class tst_MainDlg : public QObject
-{
+class tst_MainDlg : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
@@ -60,7 +58,7 @@ class tst_MainDlg : public QObject
         m_dlg->show();
         m_ended = std::make_unique<QSignalSpy>(m_dlg.get(), &CMainDlg::RunFinished);
         connect(Control<QProgressBar>(m_dlg.get(), Ids::IDC_PROGRESS), &QProgressBar::valueChanged, this,
-                [this](int value) { m_progress.append(value); });
+            [this](int value) { m_progress.append(value); });
         CMessageBox::TakeShown();
     }
     QPushButton* Button(int id) { return Control<QPushButton>(m_dlg.get(), id); }
@@ -71,7 +69,10 @@ class tst_MainDlg : public QObject
         QVERIFY(button && button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    bool WaitRunEnded(int runs = 1) { return QTest::qWaitFor([&] { return m_ended->count() >= runs; }, 30000); }
+    bool WaitRunEnded(int runs = 1)
+    {
+        return QTest::qWaitFor([&] { return m_ended->count() >= runs; }, 30000);
+    }
     int LastOutcome() { return m_ended->last().at(0).toInt(); }
     QStringList Rows()
     {
@@ -94,8 +95,7 @@ class tst_MainDlg : public QObject
     void VerifyCommands(bool start, bool pause, bool stop)
     {
         const std::pair<int, int> pairs[] = { { Ids::IDC_START, Ids::ID_START_SUBMISSION },
-                                              { Ids::IDC_PAUSE, Ids::ID_PAUSE_SUBMISSION },
-                                              { Ids::IDC_STOP, Ids::ID_STOP_SUBMISSION } };
+            { Ids::IDC_PAUSE, Ids::ID_PAUSE_SUBMISSION }, { Ids::IDC_STOP, Ids::ID_STOP_SUBMISSION } };
         const bool expected[] = { start, pause, stop };
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(Button(pairs[i].first)->isEnabled(), expected[i]);
@@ -184,8 +184,9 @@ private slots:
         QCOMPARE(Shown(), QStringList { "Are you sure?" });
 
         QStringList log = Log();
-        QCOMPARE(log, QStringList({ "Application started", "Servers description database loaded",
-                                    "Categories database loaded" }));
+        QCOMPARE(log,
+            QStringList(
+                { "Application started", "Servers description database loaded", "Categories database loaded" }));
     }
 
     void placeholderWhenPagesAreNotShown()
@@ -205,7 +206,7 @@ private slots:
             QTRY_VERIFY(QApplication::activeModalWidget());
             title = QApplication::activeModalWidget()->windowTitle();
             QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>(Ids::ControlName(Ids::IDOK)),
-                              Qt::LeftButton);
+                Qt::LeftButton);
         });
         MenuItem(Ids::ID_ABOUT)->trigger();
         QCOMPARE(title, QStringLiteral("About Quellix"));
@@ -217,21 +218,22 @@ private slots:
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
         QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
-        QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2),
-                                       "ERROR " + Site(2), "SUBMITTING " + Site(3), "DONE " + Site(3) }));
+        QCOMPARE(Rows(),
+            QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "ERROR " + Site(2),
+                "SUBMITTING " + Site(3), "DONE " + Site(3) }));
         QCOMPARE(m_progress, QList<int>({ 33, 66, 100 }));
         QCOMPARE(Text(Ids::IDC_TOTAL), QStringLiteral("3"));
         QCOMPARE(Text(Ids::IDC_SUCCEEDED), QStringLiteral("2"));
         QCOMPARE(Text(Ids::IDC_FAILED), QStringLiteral("1"));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
-        QCOMPARE(Log().mid(3), QStringList({ "Submission process started", "SUBMITTING: " + Site(1),
-                                             "DONE: " + Site(1), "SUBMITTING: " + Site(2), "ERROR: " + Site(2),
-                                             "SUBMITTING: " + Site(3), "DONE: " + Site(3),
-                                             "Submission process finished" }));
+        QCOMPARE(Log().mid(3),
+            QStringList({ "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1),
+                "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
+                "Submission process finished" }));
         VerifyCommands(true, false, false);
         QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(1));
         QCOMPARE(m_server->RequestsTo("/two.php").at(0).target,
-                 QByteArray("/two.php?padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example"));
+            QByteArray("/two.php?padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example"));
     }
 
     // Each finished site's row tells its outcome; the Failed count's tip counts the failures.
@@ -247,7 +249,8 @@ private slots:
         for (int r = 0; r < list->rowCount(); ++r)
             results << (list->item(r, 2) ? list->item(r, 2)->text() : QString());
         QCOMPARE(results, QStringList({ "", "accepted", "", "rejected", "", "accepted" }));
-        QCOMPARE(Control<QLabel>(m_dlg.get(), Ids::IDC_FAILED)->toolTip(), QStringLiteral("Failed by outcome:\nrejected: 1"));
+        QCOMPARE(Control<QLabel>(m_dlg.get(), Ids::IDC_FAILED)->toolTip(),
+            QStringLiteral("Failed by outcome:\nrejected: 1"));
         QVERIFY(MenuItem(Ids::ID_OPEN_LAST_REPORT)->isEnabled());
         QVERIFY(MenuItem(Ids::ID_RETRY_FAILED)->isEnabled());
         // The manual's picture of the window after a pass, when asked for.
@@ -281,9 +284,9 @@ private slots:
         QVERIFY(resumed.elapsed() >= 1000); // the delay comes before the resumed site
         QVERIFY(WaitRunEnded(2));
         QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
-        QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2),
-                                       "SUBMITTING " + Site(2), "ERROR " + Site(2), "SUBMITTING " + Site(3),
-                                       "DONE " + Site(3) }));
+        QCOMPARE(Rows(),
+            QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "SUBMITTING " + Site(2),
+                "ERROR " + Site(2), "SUBMITTING " + Site(3), "DONE " + Site(3) }));
         QCOMPARE(m_progress, QList<int>({ 33, 66, 100 }));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
     }
@@ -297,7 +300,8 @@ private slots:
         Click(Ids::IDC_PAUSE);
         QVERIFY(WaitRunEnded());
         Click(Ids::IDC_STOP);
-        QCOMPARE(Log().mid(Log().size() - 2), QStringList({ "Submission process paused", "Submission process stopped" }));
+        QCOMPARE(
+            Log().mid(Log().size() - 2), QStringList({ "Submission process paused", "Submission process stopped" }));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 1, 0) });
         VerifyCommands(true, false, false);
 
@@ -340,12 +344,13 @@ private slots:
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
         QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
-        QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2),
-                                       "ERROR " + Site(2), "SUBMITTING " + Site(3), "DONE " + Site(3) }));
-        QCOMPARE(Log().mid(3), QStringList({ "Submission process started", "SUBMITTING: " + Site(1),
-                                             "DONE: " + Site(1), "SUBMITTING: " + Site(2), "ERROR: " + Site(2),
-                                             "SUBMITTING: " + Site(3), "DONE: " + Site(3),
-                                             "Submission process finished" }));
+        QCOMPARE(Rows(),
+            QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "ERROR " + Site(2),
+                "SUBMITTING " + Site(3), "DONE " + Site(3) }));
+        QCOMPARE(Log().mid(3),
+            QStringList({ "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1),
+                "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
+                "Submission process finished" }));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
         m_server->ReleaseHeld();
     }
@@ -392,15 +397,17 @@ private slots:
         files.padUrl = m_server->Url("/pad.xml");
         Open(files);
         bool listed = false;
-        ModalDriver driver([&](QWidget* dialog) {
-            listed = dialog->objectName() == Ids::ControlName(Ids::IDD_PAD_FINDINGS);
-            auto* button = dialog->findChild<QPushButton*>(
-                Ids::ControlName(startAnyway ? Ids::IDC_PAD_START_ANYWAY : Ids::IDC_CANCEL_BUTTON));
-            if (button)
-                button->click();
-            else
-                dialog->close();
-        }, 30000);
+        ModalDriver driver(
+            [&](QWidget* dialog) {
+                listed = dialog->objectName() == Ids::ControlName(Ids::IDD_PAD_FINDINGS);
+                auto* button = dialog->findChild<QPushButton*>(
+                    Ids::ControlName(startAnyway ? Ids::IDC_PAD_START_ANYWAY : Ids::IDC_CANCEL_BUTTON));
+                if (button)
+                    button->click();
+                else
+                    dialog->close();
+            },
+            30000);
         Click(Ids::IDC_START);
         QVERIFY(QTest::qWaitFor([&] { return driver.Opened(); }, 30000));
         QVERIFY(listed);
@@ -426,8 +433,8 @@ private slots:
         MenuItem(Ids::ID_CATEGORIES)->trigger();
         m_dlg->Settings().viewHTML = false;
         MenuItem(Ids::ID_SETTINGS)->trigger();
-        const QString refusal =
-            QStringLiteral("You can access application configuration only when submission process is not active.");
+        const QString refusal
+            = QStringLiteral("You can access application configuration only when submission process is not active.");
         QCOMPARE(Shown(), QStringList({ refusal, refusal, refusal }));
         // Refused or not, the settings command shows the page view as the setting says.
         QVERIFY(!Control<QWidget>(m_dlg.get(), Ids::IDC_BROWSER)->isVisible());
@@ -482,9 +489,9 @@ private slots:
         QTest::newRow("no categories") << 3 << 0 << 0
                                        << "Categories database is empty. Please add at least one category."
                                        << "ERROR: Categories database is empty";
-        QTest::newRow("no selected category") << 3 << 1 << 1
-                                              << "You need to select PAD category in application settings window."
-                                              << "ERROR: There is no selected category";
+        QTest::newRow("no selected category")
+            << 3 << 1 << 1 << "You need to select PAD category in application settings window."
+            << "ERROR: There is no selected category";
     }
     void preChecksRefuseTheRun()
     {
@@ -543,8 +550,9 @@ private slots:
 
         QCOMPARE(Shown(), QStringList { "Are you sure?" });
         const QStringList log = Log();
-        QCOMPARE(log.mid(log.size() - 5), QStringList({ "SUBMITTING: " + Site(1), "Servers description database saved",
-                                                        "Categories database saved", "Application closed", "" }));
+        QCOMPARE(log.mid(log.size() - 5),
+            QStringList({ "SUBMITTING: " + Site(1), "Servers description database saved", "Categories database saved",
+                "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
         QCOMPARE(m_dir->Read(QStringLiteral("servers.dat")), servers);
         QVERIFY(m_dir->Read(QStringLiteral("settings.ini")).contains("delay=1"));

@@ -1,15 +1,15 @@
 #include "app/MainDlg.h"
-#include "widgets/MessageBox.h"
 #include "dialogs/ServerEditDlg.h"
 #include "dialogs/ServersDlg.h"
 #include "resources/ResourceIds.h"
 #include "storage/DatabaseFiles.h"
 #include "submission/RequestMethod.h"
 #include "submission/StandardMethods.h"
-#include "support/storage/ServerLines.h"
 #include "support/platform/TempDataDir.h"
+#include "support/storage/ServerLines.h"
 #include "support/widgets/ModalDriver.h"
 #include "support/widgets/WidgetShots.h"
+#include "widgets/MessageBox.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,13 +1,13 @@
-#include "widgets/MessageBox.h"
 #include "app/UpdateServersCommand.h"
 #include "data/BuiltInServers.h"
+#include "resources/ResourceIds.h"
 #include "storage/ServerEntry.h"
 #include "storage/ServerListFetch.h"
-#include "resources/ResourceIds.h"
 #include "submission/StandardMethods.h"
-#include "support/storage/ServerLines.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
+#include "support/storage/ServerLines.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,8 +53,7 @@ Outcome RunProgram(const QStringList& arguments)
 
 } // namespace
 
-class tst_UpdateServers : public QObject
-{
+class tst_UpdateServers : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
@@ -66,10 +65,7 @@ private slots:
         QVERIFY(m_server->Port() > 0);
         CMessageBox::TakeShown();
     }
-    void cleanup()
-    {
-        m_server.reset();
-    }
+    void cleanup() { m_server.reset(); }
 
     // The menu command's path: dialog 152 reads the list, the merge changes the database in memory.
     void commandMergesFileAndDownload_data()
@@ -136,13 +132,20 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << TestHttpServer::RefusedUrl("/list.txt") << "Connection refused";
-        QTest::newRow("not found") << "SERVER/missing.txt" << "Not Found";
-        QTest::newRow("redirect") << "SERVER/moved.txt" << "sends it on to \"http://127.0.0.1";
-        QTest::newRow("time-out") << "SERVER/silent.txt" << "did not answer within 2 seconds";
-        QTest::newRow("no host") << "http:///list.txt" << "\"http:///list.txt\" is not a valid web address.";
-        QTest::newRow("other scheme") << "ftp://127.0.0.1/list.txt" << "is neither a file nor an http or https address.";
-        QTest::newRow("missing file") << "/nonexistent/list.txt" << "Could not read \"/nonexistent/list.txt\"";
-        QTest::newRow("folder") << "/tmp" << "Could not read \"/tmp\": it is a folder.";
+        QTest::newRow("not found") << "SERVER/missing.txt"
+                                   << "Not Found";
+        QTest::newRow("redirect") << "SERVER/moved.txt"
+                                  << "sends it on to \"http://127.0.0.1";
+        QTest::newRow("time-out") << "SERVER/silent.txt"
+                                  << "did not answer within 2 seconds";
+        QTest::newRow("no host") << "http:///list.txt"
+                                 << "\"http:///list.txt\" is not a valid web address.";
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/list.txt"
+                                      << "is neither a file nor an http or https address.";
+        QTest::newRow("missing file") << "/nonexistent/list.txt"
+                                      << "Could not read \"/nonexistent/list.txt\"";
+        QTest::newRow("folder") << "/tmp"
+                                << "Could not read \"/tmp\": it is a folder.";
     }
     void fetchFailures()
     {
@@ -173,7 +176,8 @@ private slots:
         const QString replacement = builtIn.at(4).section('|', 0, 0) + "|POST|pad|cat|mail|Thanks";
         m_server->SetPage("/list.txt", ServerLines({ replacement, kD }).toStdString());
 
-        const Outcome outcome = RunProgram({ "--update-servers", m_server->Url("/list.txt"), "--data-dir", data.path() });
+        const Outcome outcome
+            = RunProgram({ "--update-servers", m_server->Url("/list.txt"), "--data-dir", data.path() });
 
         QCOMPARE(outcome.exitCode, 0);
         QCOMPARE(outcome.out, QString("Servers database updated: 1 added, 1 replaced, 59 kept.\n"));
@@ -188,7 +192,8 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
-        QTest::newRow("bad line") << "SERVER/bad.txt" << "Line 2 of SERVER/bad.txt is not a valid server description";
+        QTest::newRow("bad line") << "SERVER/bad.txt"
+                                  << "Line 2 of SERVER/bad.txt is not a valid server description";
         QTest::newRow("refused connection") << TestHttpServer::RefusedUrl("/list.txt") << "Connection refused";
     }
     void commandLineFailureChangesNothing()

@@ -1,5 +1,5 @@
-#include "resources/ResourceIds.h"
 #include "browser/HTMLCtrl.h"
+#include "resources/ResourceIds.h"
 #include "support/platform/TestHttpServer.h"
 #include "support/platform/WorkerCall.h"
 
@@ -16,8 +16,7 @@ using Response = TestHttpServer::Response;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-class tst_HTMLCtrl : public QObject
-{
+class tst_HTMLCtrl : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
@@ -102,8 +101,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("none") << std::optional<QString>() << QByteArray("GET") << QByteArray();
         QTest::newRow("empty") << std::optional<QString>(QString()) << QByteArray("POST") << QByteArray();
-        QTest::newRow("seven characters") << std::optional<QString>(QStringLiteral("a=b&c=d")) << QByteArray("POST")
-                                          << QByteArray("a=b&c=d");
+        QTest::newRow("seven characters")
+            << std::optional<QString>(QStringLiteral("a=b&c=d")) << QByteArray("POST") << QByteArray("a=b&c=d");
     }
     void methodAndBody()
     {
@@ -125,8 +124,8 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("expected");
         QTest::newRow("refused") << TestHttpServer::RefusedUrl("/addpad.php") << int(CHTMLCtrl::ResultLoadFailed);
-        QTest::newRow("https to a plain server") << m_server->Url("/x").replace("http:", "https:")
-                                                 << int(CHTMLCtrl::ResultLoadFailed);
+        QTest::newRow("https to a plain server")
+            << m_server->Url("/x").replace("http:", "https:") << int(CHTMLCtrl::ResultLoadFailed);
         QTest::newRow("file scheme") << QStringLiteral("file:///etc/hostname") << int(CHTMLCtrl::ResultRefused);
         QTest::newRow("javascript scheme") << QStringLiteral("javascript:alert(1)") << int(CHTMLCtrl::ResultRefused);
     }
@@ -176,7 +175,9 @@ private slots:
         slow.hold = true;
         m_server->SetHandler("/slowframe", slow);
         std::int32_t result = -1;
-        WorkerCall call([&] { result = m_browser->NavigateAndWait(m_server->Url("/framed"), IBrowserControl::WaitForPage, std::nullopt); });
+        WorkerCall call([&] {
+            result = m_browser->NavigateAndWait(m_server->Url("/framed"), IBrowserControl::WaitForPage, std::nullopt);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/slowframe"), 1, 10000);
         WorkerCall::Spin(700);
         QVERIFY(!call.IsDone());
@@ -191,7 +192,9 @@ private slots:
         never.hold = true;
         m_server->SetHandler("/never", never);
         std::int32_t result = -1;
-        WorkerCall call([&] { result = m_browser->NavigateAndWait(m_server->Url("/never"), IBrowserControl::WaitForPage, std::nullopt); });
+        WorkerCall call([&] {
+            result = m_browser->NavigateAndWait(m_server->Url("/never"), IBrowserControl::WaitForPage, std::nullopt);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/never"), 1, 10000);
         WorkerCall::Spin(300);
         QVERIFY(!call.IsDone());
@@ -218,7 +221,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsTo("/first").size(), size_t(1), 10000);
 
         std::int32_t result = -1;
-        WorkerCall call([&] { result = m_browser->NavigateAndWait(m_server->Url("/second"), IBrowserControl::WaitForPage, std::nullopt); });
+        WorkerCall call([&] {
+            result = m_browser->NavigateAndWait(m_server->Url("/second"), IBrowserControl::WaitForPage, std::nullopt);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/second"), 1, 10000);
         WorkerCall::Spin(800);
         QVERIFY(!call.IsDone());
@@ -265,7 +270,9 @@ private slots:
         const qint64 pid = m_browser->View()->page()->renderProcessPid();
         QVERIFY(pid > 0);
         std::int32_t result = -1;
-        WorkerCall call([&] { result = m_browser->NavigateAndWait(m_server->Url("/hang"), IBrowserControl::WaitForPage, std::nullopt); });
+        WorkerCall call([&] {
+            result = m_browser->NavigateAndWait(m_server->Url("/hang"), IBrowserControl::WaitForPage, std::nullopt);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/hang"), 1, 10000);
         QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
         QVERIFY(call.Wait(10000));
@@ -283,12 +290,15 @@ private slots:
         never.hold = true;
         m_server->SetHandler("/stuck", never);
         std::int32_t result = -1;
-        WorkerCall call([&] { result = browser.NavigateAndWait(m_server->Url("/stuck"), IBrowserControl::WaitForPage, std::nullopt); });
+        WorkerCall call([&] {
+            result = browser.NavigateAndWait(m_server->Url("/stuck"), IBrowserControl::WaitForPage, std::nullopt);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/stuck"), 1, 10000);
         browser.Shutdown();
         QVERIFY(call.Wait(1000));
         QCOMPARE(result, int(CHTMLCtrl::ResultShutdown));
-        QCOMPARE(browser.NavigateAndWait(m_server->Url("/stuck"), IBrowserControl::WaitForPage, std::nullopt), int(CHTMLCtrl::ResultShutdown));
+        QCOMPARE(browser.NavigateAndWait(m_server->Url("/stuck"), IBrowserControl::WaitForPage, std::nullopt),
+            int(CHTMLCtrl::ResultShutdown));
         QCOMPARE(browser.GetBodyHtml(), QString());
         m_server->ReleaseHeld();
     }

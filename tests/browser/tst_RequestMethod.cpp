@@ -1,8 +1,8 @@
-#include "data/Category.h"
-#include "settings/AppSettings.h"
 #include "browser/HTMLCtrl.h"
-#include "submission/RequestMethod.h"
+#include "data/Category.h"
 #include "data/ServerDescription.h"
+#include "settings/AppSettings.h"
+#include "submission/RequestMethod.h"
 #include "submission/StandardMethods.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
@@ -14,8 +14,7 @@
 
 // The two request methods through the real browser against a local site: the exact request each
 // one sends and how the answer is judged.
-class tst_RequestMethod : public QObject
-{
+class tst_RequestMethod : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempDataDir> m_dataDir;
@@ -36,8 +35,8 @@ class tst_RequestMethod : public QObject
     }
 
     // Submit on a worker thread, as the run does; -100 when it did not return.
-    std::int32_t Submit(const CServerDescription& server, const QString& padUrl, const QString& email,
-                        const QString& category)
+    std::int32_t Submit(
+        const CServerDescription& server, const QString& padUrl, const QString& email, const QString& category)
     {
         CAppSettings settings(QStringLiteral("settings.ini"));
         settings.padURL = padUrl;
@@ -92,11 +91,12 @@ private slots:
         QFETCH(QByteArray, encodedCategory);
         m_server->SetPage("/addpad.php", "<p>successfully updated</p>");
         const QString email = QStringLiteral("author@quellix.example");
-        const QByteArray variables = "padurl=" + padUrl.toLatin1() + "&padcat=" + encodedCategory + "&email=" + email.toLatin1();
+        const QByteArray variables
+            = "padurl=" + padUrl.toLatin1() + "&padcat=" + encodedCategory + "&email=" + email.toLatin1();
 
         QCOMPARE(Submit(Server(m_methods->Get(), m_server->Url("/addpad.php"), "successfully updated"), padUrl, email,
-                        category),
-                 0);
+                     category),
+            0);
         auto requests = m_server->RequestsTo("/addpad.php");
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(requests[0].method, QByteArray("GET"));
@@ -104,9 +104,9 @@ private slots:
         QCOMPARE(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
 
         m_server->ClearRequests();
-        QCOMPARE(Submit(Server(m_methods->Post(), m_server->Url("/addpad.php"), "successfully updated"), padUrl,
-                        email, category),
-                 0);
+        QCOMPARE(Submit(Server(m_methods->Post(), m_server->Url("/addpad.php"), "successfully updated"), padUrl, email,
+                     category),
+            0);
         requests = m_server->RequestsTo("/addpad.php");
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(requests[0].method, QByteArray("POST"));
@@ -122,14 +122,20 @@ private slots:
         QTest::addColumn<QString>("sought");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("expected");
-        QTest::newRow("found") << 200 << "<p>PAD successfully updated.</p>" << "successfully updated" << false << 0;
-        QTest::newRow("case differs") << 200 << "<p>successfully</p>" << "Successfully" << false << 1;
-        QTest::newRow("markup counts") << 200 << "<p class=\"ok\">x</p>" << "class=\"ok\"" << false << 0;
-        QTest::newRow("empty sought, empty page") << 200 << "" << "" << false << 0;
-        QTest::newRow("error status, answer arrived") << 404 << "<p>successfully updated</p>" << "successfully updated"
-                                                      << false << 0;
-        QTest::newRow("no content") << 204 << "" << "" << false << 1;
-        QTest::newRow("refused connection") << 200 << "" << "" << true << 1;
+        QTest::newRow("found") << 200 << "<p>PAD successfully updated.</p>"
+                               << "successfully updated" << false << 0;
+        QTest::newRow("case differs") << 200 << "<p>successfully</p>"
+                                      << "Successfully" << false << 1;
+        QTest::newRow("markup counts") << 200 << "<p class=\"ok\">x</p>"
+                                       << "class=\"ok\"" << false << 0;
+        QTest::newRow("empty sought, empty page") << 200 << ""
+                                                  << "" << false << 0;
+        QTest::newRow("error status, answer arrived") << 404 << "<p>successfully updated</p>"
+                                                      << "successfully updated" << false << 0;
+        QTest::newRow("no content") << 204 << ""
+                                    << "" << false << 1;
+        QTest::newRow("refused connection") << 200 << ""
+                                            << "" << true << 1;
     }
     void judging()
     {
@@ -143,10 +149,10 @@ private slots:
         response.body = page.toStdString();
         m_server->SetHandler("/judge.php", response);
         const QString url = refused ? TestHttpServer::RefusedUrl("/judge.php") : m_server->Url("/judge.php");
-        for (CRequestMethod* method : {m_methods->Get(), m_methods->Post()})
+        for (CRequestMethod* method : { m_methods->Get(), m_methods->Post() })
             QCOMPARE(Submit(Server(method, url, sought), QStringLiteral("http://x.example/p.xml"),
-                            QStringLiteral("a@x.example"), QStringLiteral("Games")),
-                     expected);
+                         QStringLiteral("a@x.example"), QStringLiteral("Games")),
+                expected);
     }
 };
 

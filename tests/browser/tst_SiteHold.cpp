@@ -10,8 +10,7 @@ using Response = TestHttpServer::Response;
 
 // A stop or a time-out within a site holds for the rest of that site: whatever step the worker is
 // at, or comes to next, returns at once, and no request of the site reaches the server afterwards.
-class tst_SiteHold : public QObject
-{
+class tst_SiteHold : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
@@ -88,7 +87,9 @@ private slots:
     {
         m_browser->BeginSite(0);
         std::int32_t result = -1;
-        WorkerCall call([&] { result = m_browser->NavigateAndWait(m_server->Url("/never"), IBrowserControl::WaitForPage, std::nullopt); });
+        WorkerCall call([&] {
+            result = m_browser->NavigateAndWait(m_server->Url("/never"), IBrowserControl::WaitForPage, std::nullopt);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/never"), 1, 10000);
         m_browser->StopAndRelease();
         QVERIFY(call.Wait(1000));
@@ -102,8 +103,9 @@ private slots:
     {
         // A page whose script keeps the renderer busy for a few seconds cannot answer the body-text
         // request before that.
-        m_server->SetPage("/busy", "<p>busy</p><script>setTimeout(function () { var end = Date.now() + 4000; "
-                                   "while (Date.now() < end) {} }, 50);</script>");
+        m_server->SetPage("/busy",
+            "<p>busy</p><script>setTimeout(function () { var end = Date.now() + 4000; "
+            "while (Date.now() < end) {} }, 50);</script>");
         m_browser->BeginSite(0);
         QCOMPARE(Navigate(m_server->Url("/busy")), 0);
         WorkerCall::Spin(200);
@@ -133,10 +135,10 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::newRow("never answers") << "/never" << 800 << int(CHTMLCtrl::ResultTimedOut)
                                        << int(IBrowserControl::SiteTimedOut);
-        QTest::newRow("slow, within the limit") << "/slow" << 5000 << int(CHTMLCtrl::ResultOk)
-                                                << int(IBrowserControl::SiteRunning);
-        QTest::newRow("a frame that never ends") << "/framed" << 800 << int(CHTMLCtrl::ResultTimedOut)
-                                                 << int(IBrowserControl::SiteTimedOut);
+        QTest::newRow("slow, within the limit")
+            << "/slow" << 5000 << int(CHTMLCtrl::ResultOk) << int(IBrowserControl::SiteRunning);
+        QTest::newRow("a frame that never ends")
+            << "/framed" << 800 << int(CHTMLCtrl::ResultTimedOut) << int(IBrowserControl::SiteTimedOut);
     }
     void timeOutEndsTheSite()
     {

@@ -3,8 +3,7 @@
 
 #include <QtTest>
 
-class tst_CategoryList : public QObject
-{
+class tst_CategoryList : public QObject {
     Q_OBJECT
 
 private slots:
@@ -12,13 +11,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("all three") << "A B&C:D" << "A%20B%26C%3aD";
-        QTest::newRow("percent stays") << "50%" << "50%";
-        QTest::newRow("repeated") << "Tools::Net & Web" << "Tools%3a%3aNet%20%26%20Web";
-        QTest::newRow("mixed") << "Home & Hobby: Misc" << "Home%20%26%20Hobby%3a%20Misc";
-        QTest::newRow("lowercase hex") << "a:b" << "a%3ab";
-        QTest::newRow("others pass") << "+=?/#\u00e9" << "+=?/#\u00e9";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("all three") << "A B&C:D"
+                                   << "A%20B%26C%3aD";
+        QTest::newRow("percent stays") << "50%"
+                                       << "50%";
+        QTest::newRow("repeated") << "Tools::Net & Web"
+                                  << "Tools%3a%3aNet%20%26%20Web";
+        QTest::newRow("mixed") << "Home & Hobby: Misc"
+                               << "Home%20%26%20Hobby%3a%20Misc";
+        QTest::newRow("lowercase hex") << "a:b"
+                                       << "a%3ab";
+        QTest::newRow("others pass") << "+=?/#\u00e9"
+                                     << "+=?/#\u00e9";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void encodedName()
     {

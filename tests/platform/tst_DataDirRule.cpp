@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-class tst_DataDirRule : public QObject
-{
+class tst_DataDirRule : public QObject {
     Q_OBJECT
 
 private slots:

@@ -7,8 +7,7 @@
 #include <chrono>
 #include <thread>
 
-class tst_Event : public QObject
-{
+class tst_Event : public QObject {
     Q_OBJECT
 
 private slots:
@@ -36,7 +35,7 @@ private slots:
     void setWakesAWaitingThread()
     {
         CEvent event;
-        std::atomic<int> result {-1};
+        std::atomic<int> result { -1 };
         std::thread waiter([&] { result = event.Wait(10000) ? 1 : 0; });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         event.Set();
@@ -48,8 +47,8 @@ private slots:
     void cancelEndsEveryWait()
     {
         CEvent event;
-        std::atomic<int> released {0};
-        std::atomic<int> succeeded {0};
+        std::atomic<int> released { 0 };
+        std::atomic<int> succeeded { 0 };
         auto wait = [&] {
             if (event.Wait())
                 ++succeeded;

@@ -25,8 +25,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 // Lets this process write files no larger than `limit` bytes while it lives, so that a write fails
 // part-way even for root.
-class FileSizeLimit
-{
+class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t limit)
     {
@@ -51,8 +50,7 @@ private:
 
 } // namespace
 
-class tst_ExclusiveFile : public QObject
-{
+class tst_ExclusiveFile : public QObject {
     Q_OBJECT
 
 private slots:
@@ -102,9 +100,9 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         CExclusiveFile::ReplaceContents(path, "new\n");
         QCOMPARE(ReadFile(path), QByteArray("new\n"));
-        QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
-                                              | QFile::WriteUser);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"settings.ini"});
+        QCOMPARE(QFile::permissions(path),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "settings.ini" });
     }
 
     void failedReplaceLeavesTheOldFile()
@@ -132,7 +130,7 @@ private slots:
             }
         }
         QCOMPARE(ReadFile(path), old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"settings.ini"}); // no temporary left
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "settings.ini" }); // no temporary left
     }
 };
 

@@ -7,8 +7,7 @@
 #include <atomic>
 #include <thread>
 
-class tst_UiDispatcher : public QObject
-{
+class tst_UiDispatcher : public QObject {
     Q_OBJECT
 
 private slots:

@@ -44,8 +44,7 @@ ino_t Inode(const QString& path)
 
 } // namespace
 
-class tst_AppSettings : public QObject
-{
+class tst_AppSettings : public QObject {
     Q_OBJECT
 
 private slots:
@@ -64,14 +63,16 @@ private slots:
             QVERIFY(!QFile::exists(dir.FilePath("settings.ini"))); // loading never writes
         }
         QCOMPARE(dir.Read("settings.ini"),
-                 "[Settings]\n"
-                 "padURL=http://www.quellix.example/pad.xml\n"
-                 "email=author@quellix.example\n"
-                 "categoryIndex=-1\n"
-                 "delay=2\n"
-                 "logfileName=" + dir.FilePath("padlog.log").toUtf8() + "\n"
-                 "viewHTML=1\n"
-                 "manualMode=0\n");
+            "[Settings]\n"
+            "padURL=http://www.quellix.example/pad.xml\n"
+            "email=author@quellix.example\n"
+            "categoryIndex=-1\n"
+            "delay=2\n"
+            "logfileName="
+                + dir.FilePath("padlog.log").toUtf8()
+                + "\n"
+                  "viewHTML=1\n"
+                  "manualMode=0\n");
     }
 
     void readingRules_data()
@@ -80,28 +81,63 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
         const QByteArray s = "[Settings]\r\n";
-        QTest::newRow("delay 0") << s + "delay=0" << "delay" << "1";
-        QTest::newRow("delay -5") << s + "delay=-5" << "delay" << "1";
-        QTest::newRow("delay abc") << s + "delay=abc" << "delay" << "1";
-        QTest::newRow("delay 61") << s + "delay=61" << "delay" << "60";
-        QTest::newRow("delay 1000") << s + "delay=1000" << "delay" << "60";
-        QTest::newRow("delay 30") << s + "delay=30" << "delay" << "30";
-        QTest::newRow("delay 12s") << s + "delay=12s" << "delay" << "12";
-        QTest::newRow("delay blanks") << s + "delay =  7  " << "delay" << "7";
-        QTest::newRow("category -1") << s + "categoryIndex=-1" << "categoryIndex" << "-1";
-        QTest::newRow("category abc") << s + "categoryIndex=abc" << "categoryIndex" << "0";
-        QTest::newRow("category huge") << s + "categoryIndex=99999999999" << "categoryIndex" << "2147483647";
-        QTest::newRow("viewHTML 2") << s + "viewHTML=2" << "viewHTML" << "1";
-        QTest::newRow("viewHTML abc") << s + "viewHTML=abc" << "viewHTML" << "0";
-        QTest::newRow("manualMode -1") << s + "manualMode=-1" << "manualMode" << "1";
+        QTest::newRow("delay 0") << s + "delay=0"
+                                 << "delay"
+                                 << "1";
+        QTest::newRow("delay -5") << s + "delay=-5"
+                                  << "delay"
+                                  << "1";
+        QTest::newRow("delay abc") << s + "delay=abc"
+                                   << "delay"
+                                   << "1";
+        QTest::newRow("delay 61") << s + "delay=61"
+                                  << "delay"
+                                  << "60";
+        QTest::newRow("delay 1000") << s + "delay=1000"
+                                    << "delay"
+                                    << "60";
+        QTest::newRow("delay 30") << s + "delay=30"
+                                  << "delay"
+                                  << "30";
+        QTest::newRow("delay 12s") << s + "delay=12s"
+                                   << "delay"
+                                   << "12";
+        QTest::newRow("delay blanks") << s + "delay =  7  "
+                                      << "delay"
+                                      << "7";
+        QTest::newRow("category -1") << s + "categoryIndex=-1"
+                                     << "categoryIndex"
+                                     << "-1";
+        QTest::newRow("category abc") << s + "categoryIndex=abc"
+                                      << "categoryIndex"
+                                      << "0";
+        QTest::newRow("category huge") << s + "categoryIndex=99999999999"
+                                       << "categoryIndex"
+                                       << "2147483647";
+        QTest::newRow("viewHTML 2") << s + "viewHTML=2"
+                                    << "viewHTML"
+                                    << "1";
+        QTest::newRow("viewHTML abc") << s + "viewHTML=abc"
+                                      << "viewHTML"
+                                      << "0";
+        QTest::newRow("manualMode -1") << s + "manualMode=-1"
+                                       << "manualMode"
+                                       << "1";
         QTest::newRow("padURL 300") << s + "padURL=" + QByteArray(300, 'u') << "padURL" << QString(259, 'u');
         QTest::newRow("email 259") << s + "email=" + QByteArray(259, 'e') << "email" << QString(259, 'e');
         QTest::newRow("other case") << QByteArray("[SETTINGS]\nPADURL=http://a.example/p.xml\n") << "padURL"
                                     << "http://a.example/p.xml";
-        QTest::newRow("utf-8 text") << s + "email=J\xc3\xbcrgen@x.example" << "email" << "J\u00fcrgen@x.example";
-        QTest::newRow("missing key") << s + "other=1" << "delay" << "2";
-        QTest::newRow("other section") << QByteArray("[Elsewhere]\ndelay=30\n") << "delay" << "2";
-        QTest::newRow("relative log") << s + "logfileName=logs/run.log" << "logfileName" << "logs/run.log";
+        QTest::newRow("utf-8 text") << s + "email=J\xc3\xbcrgen@x.example"
+                                    << "email"
+                                    << "J\u00fcrgen@x.example";
+        QTest::newRow("missing key") << s + "other=1"
+                                     << "delay"
+                                     << "2";
+        QTest::newRow("other section") << QByteArray("[Elsewhere]\ndelay=30\n") << "delay"
+                                       << "2";
+        QTest::newRow("relative log") << s + "logfileName=logs/run.log"
+                                      << "logfileName"
+                                      << "logs/run.log";
     }
     void readingRules()
     {
@@ -117,8 +153,7 @@ private slots:
     void existingFileKeepsOtherContentAndOrder()
     {
         TempDataDir dir;
-        dir.Write("settings.ini",
-                  "[Other]\r\nb=2\r\na=1\r\n\r\n[settings]\r\ndelay=5\r\nPADURL=x\r\nfoo=bar\r\n");
+        dir.Write("settings.ini", "[Other]\r\nb=2\r\na=1\r\n\r\n[settings]\r\ndelay=5\r\nPADURL=x\r\nfoo=bar\r\n");
         {
             CAppSettings settings("settings.ini");
             settings.email = "me@example.org";
@@ -126,9 +161,9 @@ private slots:
         }
         // Known keys are updated where they stand, in their own spelling; new ones follow.
         QCOMPARE(dir.Read("settings.ini"),
-                 "[Other]\nb=2\na=1\n\n\n[settings]\ndelay=5\nPADURL=x\nfoo=bar\n"
-                 "email=me@example.org\ncategoryIndex=3\nlogfileName="
-                     + dir.FilePath("padlog.log").toUtf8() + "\nviewHTML=1\nmanualMode=0\n");
+            "[Other]\nb=2\na=1\n\n\n[settings]\ndelay=5\nPADURL=x\nfoo=bar\n"
+            "email=me@example.org\ncategoryIndex=3\nlogfileName="
+                + dir.FilePath("padlog.log").toUtf8() + "\nviewHTML=1\nmanualMode=0\n");
     }
 
     void copiesSaveAssignmentDoesNot()
@@ -254,7 +289,7 @@ private slots:
             QVERIFY(settings.Save());
         }
         QCOMPARE(dir.Read("settings.ini"), original);
-        QCOMPARE(QDir(dir.Path()).entryList(QDir::Files), QStringList {"settings.ini"}); // no leftovers
+        QCOMPARE(QDir(dir.Path()).entryList(QDir::Files), QStringList { "settings.ini" }); // no leftovers
     }
 };
 

@@ -38,8 +38,7 @@ QString StampAt(std::time_t when)
 
 } // namespace
 
-class tst_EventLog : public QObject
-{
+class tst_EventLog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -116,8 +115,8 @@ private slots:
         const QByteArray bytes = ReadFile(path);
         QVERIFY(bytes.endsWith("Application closed\r\n\r\n"));
         const QList<QByteArray> lines = bytes.split('\n');
-        const QList<QByteArray> messages {"Application started", "SUBMITTING: http://127.0.0.1/submit.php",
-                                          "Application closed"};
+        const QList<QByteArray> messages { "Application started", "SUBMITTING: http://127.0.0.1/submit.php",
+            "Application closed" };
         QCOMPARE(lines.size(), 5); // three lines, the blank one and what follows the last LF
         for (int i = 0; i < 3; ++i) {
             const QByteArray& line = lines.at(i);
@@ -194,7 +193,7 @@ private slots:
         QCOMPARE(lines.size(), 2 * kLines + 1);
         const QRegularExpression pattern(
             QStringLiteral("^[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\t([AB]) (\\d+) x{200}\r$"));
-        int next[2] = {0, 0};
+        int next[2] = { 0, 0 };
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(lines.at(i)));
             QVERIFY2(match.hasMatch(), lines.at(i).constData());

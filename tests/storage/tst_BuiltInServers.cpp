@@ -1,6 +1,6 @@
 #include "data/BuiltInServers.h"
-#include "storage/ServerEntry.h"
 #include "platform/FileException.h"
+#include "storage/ServerEntry.h"
 #include "submission/RequestMethod.h"
 #include "submission/StandardMethods.h"
 
@@ -14,18 +14,33 @@ namespace {
 QString ExpectedPath(int entry)
 {
     switch (entry) {
-    case 1: return "/padsubmit.html";
-    case 16: case 25: return "/pad/addpad.php";
-    case 20: return "/downloads/addpad.php";
-    case 22: return "/store/addpad.php";
-    case 24: case 43: return "/padsite/addpad.php";
-    case 26: return "/software/pad/addpad.php";
-    case 30: return "/shareware/addpad.php";
-    case 32: return "/PADProject/addpad.php";
-    case 35: return "/wplist/addpad.php";
-    case 37: case 45: return "/software/addpad.php";
-    case 39: return "/SWG/addpad.php";
-    default: return "/addpad.php";
+    case 1:
+        return "/padsubmit.html";
+    case 16:
+    case 25:
+        return "/pad/addpad.php";
+    case 20:
+        return "/downloads/addpad.php";
+    case 22:
+        return "/store/addpad.php";
+    case 24:
+    case 43:
+        return "/padsite/addpad.php";
+    case 26:
+        return "/software/pad/addpad.php";
+    case 30:
+        return "/shareware/addpad.php";
+    case 32:
+        return "/PADProject/addpad.php";
+    case 35:
+        return "/wplist/addpad.php";
+    case 37:
+    case 45:
+        return "/software/addpad.php";
+    case 39:
+        return "/SWG/addpad.php";
+    default:
+        return "/addpad.php";
     }
 }
 
@@ -36,8 +51,7 @@ QString HostOf(const QString& entry)
 
 } // namespace
 
-class tst_BuiltInServers : public QObject
-{
+class tst_BuiltInServers : public QObject {
     Q_OBJECT
 
 private slots:
@@ -125,8 +139,8 @@ private slots:
         CStandardMethods methods;
         const CServerDescription d = ParseServerEntry(text, methods.Set());
         QCOMPARE((QStringList { d.m_strScriptUrl, d.m_pMethod->GetName(), d.m_strPadVar, d.m_strCategoryVar,
-                                d.m_strEmailVar, d.m_strSought }),
-                 fields);
+                     d.m_strEmailVar, d.m_strSought }),
+            fields);
     }
 
     void parseChecked_data()
@@ -165,16 +179,36 @@ private slots:
         QTest::addColumn<QString>("sought");
         QTest::addColumn<bool>("withMethod");
         QTest::addColumn<bool>("storable");
-        QTest::newRow("ordinary") << "http://a.example/" << "padurl" << "ok" << true << true;
-        QTest::newRow("bar in sought") << "http://a.example/" << "padurl" << "a|b" << true << true;
-        QTest::newRow("inner blanks") << "http://a.example/" << "pad url" << "all ok" << true << true;
-        QTest::newRow("bar in url") << "http://a.example/?a|b" << "padurl" << "ok" << true << false;
-        QTest::newRow("bar in variable") << "http://a.example/" << "pad|url" << "ok" << true << false;
-        QTest::newRow("line feed") << "http://a.example/" << "padurl" << "o\nk" << true << false;
-        QTest::newRow("carriage return") << "http://a.example/\r" << "padurl" << "ok" << true << false;
-        QTest::newRow("leading blank") << " http://a.example/" << "padurl" << "ok" << true << false;
-        QTest::newRow("trailing blank") << "http://a.example/" << "padurl" << "ok " << true << false;
-        QTest::newRow("no method") << "http://a.example/" << "padurl" << "ok" << false << false;
+        QTest::newRow("ordinary") << "http://a.example/"
+                                  << "padurl"
+                                  << "ok" << true << true;
+        QTest::newRow("bar in sought") << "http://a.example/"
+                                       << "padurl"
+                                       << "a|b" << true << true;
+        QTest::newRow("inner blanks") << "http://a.example/"
+                                      << "pad url"
+                                      << "all ok" << true << true;
+        QTest::newRow("bar in url") << "http://a.example/?a|b"
+                                    << "padurl"
+                                    << "ok" << true << false;
+        QTest::newRow("bar in variable") << "http://a.example/"
+                                         << "pad|url"
+                                         << "ok" << true << false;
+        QTest::newRow("line feed") << "http://a.example/"
+                                   << "padurl"
+                                   << "o\nk" << true << false;
+        QTest::newRow("carriage return") << "http://a.example/\r"
+                                         << "padurl"
+                                         << "ok" << true << false;
+        QTest::newRow("leading blank") << " http://a.example/"
+                                       << "padurl"
+                                       << "ok" << true << false;
+        QTest::newRow("trailing blank") << "http://a.example/"
+                                        << "padurl"
+                                        << "ok " << true << false;
+        QTest::newRow("no method") << "http://a.example/"
+                                   << "padurl"
+                                   << "ok" << false << false;
     }
     void storable()
     {

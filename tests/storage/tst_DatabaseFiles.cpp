@@ -116,8 +116,7 @@ void PutObstacle(Obstacle obstacle, TempDataDir& dir, const QString& name, CExcl
 
 Q_DECLARE_METATYPE(Obstacle)
 
-class tst_DatabaseFiles : public QObject
-{
+class tst_DatabaseFiles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -308,9 +307,9 @@ private slots:
             CExclusiveFile holder;
             holder.Open(dir.FilePath(name), CExclusiveFile::ReadCreate);
             QVERIFY(!FailureOf([&] {
-                         name == kCategories ? files.LoadCategories(name, categories)
-                                             : files.LoadServers(name, methods.Set(), servers);
-                     }).isEmpty());
+                name == kCategories ? files.LoadCategories(name, categories)
+                                    : files.LoadServers(name, methods.Set(), servers);
+            }).isEmpty());
         }
         // The start-up block stops at the first failure, so the other database was never loaded.
         files.SaveServers(kServers, servers);
@@ -412,7 +411,7 @@ private slots:
         CDatabaseFiles files;
         CServerList servers;
         QCOMPARE(FailureOf([&] { files.LoadServers(kServers, methods.Set(), servers); }),
-                 QString(description).replace("%1", dir.FilePath(kServers)));
+            QString(description).replace("%1", dir.FilePath(kServers)));
         QCOMPARE(servers.GetCount(), 0);
         // A database that failed to load never overwrites its file.
         servers.Add(ParseServerEntry(CBuiltInServers::GetEntries().at(0), methods.Set()));
@@ -526,9 +525,9 @@ private slots:
         added.m_strPadVar = "pad|url";
         servers.Add(added);
         QCOMPARE(FailureOf([&] { files.SaveServers(kServers, servers); }),
-                 dir.FilePath(kServers)
-                     + " was not saved: server description 2 has a \"|\" before its sought substring, a line break, "
-                       "a blank at its start or end, or no request method.");
+            dir.FilePath(kServers)
+                + " was not saved: server description 2 has a \"|\" before its sought substring, a line break, "
+                  "a blank at its start or end, or no request method.");
         QCOMPARE(dir.Read(kServers), before);
     }
 };

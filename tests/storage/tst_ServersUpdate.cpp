@@ -1,11 +1,11 @@
 #include "data/BuiltInServers.h"
-#include "storage/ServerEntry.h"
 #include "platform/Failure.h"
+#include "storage/ServerEntry.h"
 #include "storage/ServersUpdate.h"
 #include "submission/RequestMethod.h"
 #include "submission/StandardMethods.h"
-#include "support/storage/ServerLines.h"
 #include "support/platform/TempDataDir.h"
+#include "support/storage/ServerLines.h"
 
 #include <QtTest>
 
@@ -25,8 +25,7 @@ const QString kD = QStringLiteral("https://d.example/pad/addpad.php|GET|padurl|p
 
 } // namespace
 
-class tst_ServersUpdate : public QObject
-{
+class tst_ServersUpdate : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,20 +52,26 @@ private slots:
         QTest::addColumn<QString>("message");
 
         const QByteArray good = ServerLines({ kA, kB });
-        QTest::newRow("too few fields") << good + "http://x.example/a.php|GET|padurl\r\n"
-                                        << "Line 3 of list.txt is not a valid server description: it has fewer than six fields separated by \"|\".";
+        QTest::newRow("too few fields")
+            << good + "http://x.example/a.php|GET|padurl\r\n"
+            << "Line 3 of list.txt is not a valid server description: it has fewer than six fields separated by \"|\".";
         QTest::newRow("unknown method") << ServerLines({ kA }) + "\r\nhttp://x.example/a.php|PUT|p|c|e|ok\r\n"
-                                        << "Line 3 of list.txt is not a valid server description: its request method is neither \"GET\" nor \"POST\".";
-        QTest::newRow("web page") << QByteArray("<!DOCTYPE html>\n<html><body>Not found</body></html>\n")
-                                  << "Line 1 of list.txt is not a valid server description: it has fewer than six fields separated by \"|\".";
+                                        << "Line 3 of list.txt is not a valid server description: its request method "
+                                           "is neither \"GET\" nor \"POST\".";
+        QTest::newRow("web page")
+            << QByteArray("<!DOCTYPE html>\n<html><body>Not found</body></html>\n")
+            << "Line 1 of list.txt is not a valid server description: it has fewer than six fields separated by \"|\".";
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe", 10)
                                 << "Line 1 of list.txt is not a valid server description: it is not UTF-8 text.";
-        QTest::newRow("script URL not a web address") << ServerLines({ kA, "ftp://x.example/a|GET|p|c|e|ok" })
-                                                      << "Line 2 of list.txt is not a valid server description: its script URL is not an http or https address.";
-        QTest::newRow("empty script URL") << ServerLines({ "|GET|p|c|e|ok" })
-                                          << "Line 1 of list.txt is not a valid server description: its script URL is not an http or https address.";
-        QTest::newRow("repeated script URL") << ServerLines({ kA, kB, "", kBNew })
-                                             << "Line 4 of list.txt is not a valid server description: it repeats the script URL of line 2.";
+        QTest::newRow("script URL not a web address")
+            << ServerLines({ kA, "ftp://x.example/a|GET|p|c|e|ok" })
+            << "Line 2 of list.txt is not a valid server description: its script URL is not an http or https address.";
+        QTest::newRow("empty script URL")
+            << ServerLines({ "|GET|p|c|e|ok" })
+            << "Line 1 of list.txt is not a valid server description: its script URL is not an http or https address.";
+        QTest::newRow("repeated script URL")
+            << ServerLines({ kA, kB, "", kBNew })
+            << "Line 4 of list.txt is not a valid server description: it repeats the script URL of line 2.";
         QTest::newRow("empty") << QByteArray("\r\n  \r\n") << "list.txt holds no server descriptions.";
     }
 

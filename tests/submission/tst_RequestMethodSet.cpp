@@ -1,13 +1,12 @@
+#include "data/ServerDescription.h"
 #include "platform/Failure.h"
 #include "submission/GetMethod.h"
 #include "submission/PostMethod.h"
 #include "submission/RequestMethodSet.h"
-#include "data/ServerDescription.h"
 
 #include <QtTest>
 
-class tst_RequestMethodSet : public QObject
-{
+class tst_RequestMethodSet : public QObject {
     Q_OBJECT
 
 private slots:
@@ -15,11 +14,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("found");
-        QTest::newRow("POST") << "POST" << "POST";
-        QTest::newRow("GET") << "GET" << "GET";
-        QTest::newRow("post") << "post" << "GET";
-        QTest::newRow("Get") << "Get" << "GET";
-        QTest::newRow("empty") << "" << "GET";
+        QTest::newRow("POST") << "POST"
+                              << "POST";
+        QTest::newRow("GET") << "GET"
+                             << "GET";
+        QTest::newRow("post") << "post"
+                              << "GET";
+        QTest::newRow("Get") << "Get"
+                             << "GET";
+        QTest::newRow("empty") << ""
+                               << "GET";
     }
     void findByName()
     {

@@ -1,5 +1,6 @@
 // quellix-test-labels: threads
 #include "data/CategoryList.h"
+#include "data/ServerList.h"
 #include "platform/Event.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLog.h"
@@ -7,7 +8,6 @@
 #include "submission/IBrowserControl.h"
 #include "submission/IRunView.h"
 #include "submission/ISubmissionEvents.h"
-#include "data/ServerList.h"
 #include "submission/SubmissionRun.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/TempDataDir.h"
@@ -23,8 +23,7 @@ namespace {
 
 // Answers every site at once with a page, or holds the one site marked `held` until
 // StopAndRelease, as a page that never completes would.
-class ScriptedBrowser : public IBrowserControl
-{
+class ScriptedBrowser : public IBrowserControl {
 public:
     std::int32_t NavigateAndWait(const QString& address, Wait, const std::optional<QString>&) override
     {
@@ -53,8 +52,8 @@ public:
         return m_body;
     }
     void StopAndRelease() override { m_released.Set(); }
-    void SetInputEnabled(bool) override {}
-    void BeginSite(int) override {}
+    void SetInputEnabled(bool) override { }
+    void BeginSite(int) override { }
     SiteState EndSite() override { return SiteRunning; }
     Navigation LastNavigation() const override { return {}; }
     SiteState GetSiteState() const override { return SiteRunning; }
@@ -82,8 +81,7 @@ private:
 };
 
 // Records what the run shows; answers "Next submission?" from a queue (No when it runs dry).
-class RecordingView : public IRunView
-{
+class RecordingView : public IRunView {
 public:
     void EnableCommand(Command command, bool enabled) override
     {
@@ -143,8 +141,7 @@ public:
         ended.Set();
     }
 
-    template <typename F>
-    auto Read(F f)
+    template <typename F> auto Read(F f)
     {
         std::scoped_lock guard(m_mutex);
         return f();
@@ -169,8 +166,7 @@ const QString kSite2 = QStringLiteral("http://127.0.0.1:9/two-reject.php");
 const QString kSite3 = QStringLiteral("http://127.0.0.1:9/three.php");
 
 // A window stand-in that owns what the real one owns and forwards the worker's calls to the run.
-class Fixture : public ISubmissionEvents
-{
+class Fixture : public ISubmissionEvents {
 public:
     Fixture(int delay, int sites = 3, int categories = 1, int categoryIndex = 0, bool manual = false)
     {
@@ -233,8 +229,7 @@ QString Summary(int n, int a, int r)
 
 } // namespace
 
-class tst_SubmissionRun : public QObject
-{
+class tst_SubmissionRun : public QObject {
     Q_OBJECT
 
 private slots:
@@ -244,8 +239,8 @@ private slots:
         f.Start();
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.rows,
-                 QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
-                               "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
+                "SUBMITTING " + kSite3, "DONE " + kSite3 }));
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
         QCOMPARE(f.view.counters[IRunView::CounterTotal], QStringLiteral("3"));
         QCOMPARE(f.view.counters[IRunView::CounterSucceeded], QStringLiteral("2"));
@@ -253,9 +248,9 @@ private slots:
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
         QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
         QCOMPARE(f.Log(),
-                 QStringList({ "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1,
-                               "SUBMITTING: " + kSite2, "ERROR: " + kSite2, "SUBMITTING: " + kSite3,
-                               "DONE: " + kSite3, "Submission process finished" }));
+            QStringList(
+                { "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1, "SUBMITTING: " + kSite2,
+                    "ERROR: " + kSite2, "SUBMITTING: " + kSite3, "DONE: " + kSite3, "Submission process finished" }));
         QCOMPARE(f.run->GetPosition(), -2);
         QVERIFY(f.view.enabled_[IRunView::CommandStart]);
         QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
@@ -305,9 +300,8 @@ private slots:
         QVERIFY(resumed.elapsed() >= 1000); // a resumed run waits before its first site
         QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeFinished);
         QCOMPARE(f.view.rows,
-                 QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2,
-                               "SUBMITTING " + kSite2, "ERROR " + kSite2, "SUBMITTING " + kSite3,
-                               "DONE " + kSite3 }));
+            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "SUBMITTING " + kSite2,
+                "ERROR " + kSite2, "SUBMITTING " + kSite3, "DONE " + kSite3 }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
     }
@@ -321,8 +315,8 @@ private slots:
         f.run->Stop();
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeStopped);
-        QCOMPARE(f.Log().mid(f.Log().size() - 2),
-                 QStringList({ "SUBMITTING: " + kSite2, "Submission process stopped" }));
+        QCOMPARE(
+            f.Log().mid(f.Log().size() - 2), QStringList({ "SUBMITTING: " + kSite2, "Submission process stopped" }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 1, 0) }));
         QCOMPARE(f.run->GetPosition(), -1);
         QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
@@ -339,7 +333,7 @@ private slots:
         QVERIFY(f.WaitEnded());
         f.run->Stop();
         QCOMPARE(f.Log().mid(f.Log().size() - 2),
-                 QStringList({ "Submission process paused", "Submission process stopped" }));
+            QStringList({ "Submission process paused", "Submission process stopped" }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 1, 0) }));
         QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
         QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
@@ -365,9 +359,9 @@ private slots:
         QTest::newRow("no categories") << 3 << 0 << 0
                                        << "Categories database is empty. Please add at least one category."
                                        << "ERROR: Categories database is empty" << 3;
-        QTest::newRow("index past the end") << 3 << 2 << 2
-                                            << "You need to select PAD category in application settings window."
-                                            << "ERROR: There is no selected category" << 3;
+        QTest::newRow("index past the end")
+            << 3 << 2 << 2 << "You need to select PAD category in application settings window."
+            << "ERROR: There is no selected category" << 3;
         QTest::newRow("negative index") << 3 << 2 << -1
                                         << "You need to select PAD category in application settings window."
                                         << "ERROR: There is no selected category" << 3;

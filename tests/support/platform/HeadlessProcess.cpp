@@ -52,7 +52,11 @@ qint64 FieldKb(const QByteArray& text, const QByteArray& name)
     if (start < 0)
         return 0;
     const qsizetype end = text.indexOf('\n', start);
-    return text.mid(start + name.size(), end < 0 ? -1 : end - start - name.size()).trimmed().split(' ').value(0).toLongLong();
+    return text.mid(start + name.size(), end < 0 ? -1 : end - start - name.size())
+        .trimmed()
+        .split(' ')
+        .value(0)
+        .toLongLong();
 }
 
 } // namespace
@@ -146,8 +150,7 @@ bool HeadlessProcess::Start()
     m_reader = std::thread([this, outFd = out[0], errFd = err[0]] { ReadOutput(outFd, errFd); });
     m_waiter = std::thread([this] {
         int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
         std::scoped_lock guard(m_mutex);
         m_bExited = true;
         m_nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

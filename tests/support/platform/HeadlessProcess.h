@@ -24,21 +24,18 @@
 //   run.Interrupt();                               // Ctrl-C
 //   QVERIFY(run.WaitForExit(20000));
 //   QCOMPARE(run.ExitCode(), 130);
-class HeadlessProcess
-{
+class HeadlessProcess {
 public:
     using Clock = std::chrono::steady_clock;
 
-    struct Line
-    {
+    struct Line {
         Clock::time_point time;
         QString text;
     };
 
     // Kilobytes, summed over the process tree at one moment; the peak of each sum over the life
     // of the child. RSS counts a page shared by two processes twice, PSS shares it out.
-    struct Memory
-    {
+    struct Memory {
         qint64 rssKb = 0;
         qint64 pssKb = 0;
         int processes = 0;

@@ -5,8 +5,7 @@
 #include <QTemporaryDir>
 
 // A fresh data folder for one test: CDataDir points at it while the object lives.
-class TempDataDir
-{
+class TempDataDir {
 public:
     TempDataDir();
     ~TempDataDir();

@@ -17,8 +17,7 @@
 //
 // The destructor spins events until the function returns, then joins, so a failed check never
 // leaves a thread behind that still touches the test's objects.
-class WorkerCall
-{
+class WorkerCall {
 public:
     explicit WorkerCall(std::function<void()> function)
         : m_thread([this, function = std::move(function)] {
@@ -62,6 +61,6 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    std::atomic<bool> m_bDone{false};
+    std::atomic<bool> m_bDone { false };
     std::thread m_thread;
 };
