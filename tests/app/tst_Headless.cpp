@@ -336,6 +336,20 @@ private slots:
         QVERIFY2(m_out.contains(bad ? "PAD check: 1 error" : "PAD check: no errors"), m_out.constData());
     }
 
+    // Over https the PAD's server must be trusted: a certificate nobody signed is a fetch failure.
+    void checkPadOverHttpsWithAnUntrustedCertificate()
+    {
+        TestHttpServer tls(TestHttpServer::Https);
+        QVERIFY(tls.Port() > 0);
+        tls.SetPage("/pad.xml", GoodPad(tls.Url("/pad.xml")).toStdString());
+        m_process = std::make_unique<QProcess>();
+        m_process->start(
+            HeadlessProcess::Program(), { "--check-pad", tls.Url("/pad.xml"), "--data-dir", m_dir->Path() });
+        QCOMPARE(Finish(), 1);
+        QVERIFY2(m_out.startsWith("error: The PAD cannot be fetched: "), m_out.constData());
+        QVERIFY(tls.Requests().empty());
+    }
+
     void secondInterruptEndsAtOnce()
     {
         RunFiles files;
