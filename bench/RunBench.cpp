@@ -413,7 +413,7 @@ void PrintLongPass(const PassResult& run, const LoopResult& before, const LoopRe
     Row(qPrintable(QStringLiteral("  the same as a sum of RSS (%1)").arg(at)),
         pair(run.peakAtStretch.rssKb / 1024.0, run.peak.rssKb / 1024.0, 0, "MB"));
     Row("data folder after the pass (log)",
-        Num(run.dataKb / 1024.0, 1, "MB") + QStringLiteral(" (") + Num(run.logKb / 1024.0, 1, "MB") + QLatin1Char(')'));
+        Num(run.dataKb, 0, "KB") + QStringLiteral(" (") + Num(run.logKb, 0, "KB") + QLatin1Char(')'));
 }
 
 void Usage()
