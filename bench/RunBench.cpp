@@ -14,7 +14,9 @@
 #include "support/storage/ServerLines.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -150,9 +152,18 @@ LoopResult PlainClient(const SiteServer& server, const std::vector<Site>& sites)
     return result;
 }
 
+// Whether the bare loop idles the delay before site `index`: always, or in a long pass only
+// before the sites of the first and the last stretch (their cost is what gets compared, and
+// idling through all the others would make the loop last as long as the pass).
+bool IdlesBefore(size_t index, size_t count, int stretch)
+{
+    return index > 0 && (stretch <= 0 || index < static_cast<size_t>(stretch) || index >= count - stretch);
+}
+
 // The program's page sequence per site, on a worker thread, with the browser on this thread.
 LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
-    const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false, bool shownInHiddenWindow = false)
+    const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false, bool shownInHiddenWindow = false,
+    int stretch = 0)
 {
     LoopResult result;
     // The program's window is never shown in a headless pass; its browser is set visible in it
@@ -165,13 +176,12 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
         tune(browser);
     QEventLoop loop;
     std::thread worker([&] {
-        bool first = true;
-        for (const Site& site : sites) {
+        for (size_t index = 0; index < sites.size(); ++index) {
+            const Site& site = sites[index];
             // The program waits its delay between two sites, and the engine idles meanwhile; the
             // bare loop idles as long, so that both meet the engine in the same state.
-            if (!first)
+            if (IdlesBefore(index, sites.size(), stretch))
                 std::this_thread::sleep_for(std::chrono::seconds(kDelaySeconds));
-            first = false;
             const auto siteStart = Clock::now();
             if (disableInput)
                 browser.SetInputEnabled(false);
@@ -213,11 +223,26 @@ struct PassResult {
     int rejected = 0;
     std::vector<double> siteMs; // a site's "SUBMITTING" row to its result row
     std::vector<double> gapMs; // a result row to the next site's "SUBMITTING" row
+    std::vector<Clock::time_point> rowTimes; // each site's "SUBMITTING" row
+    std::vector<Clock::time_point> resultTimes; // each site's result row
     HeadlessProcess::Memory peak;
+    HeadlessProcess::Memory peakAtStretch; // when the first stretch's last result row came
+    qint64 dataKb = 0; // the data folder after the pass (log, reports, kept pages)
+    qint64 logKb = 0;
     QString summary;
 };
 
-PassResult HeadlessPass(const QString& program, SiteServer& server, const std::vector<Site>& sites, bool viewHtml)
+qint64 FolderKb(const QString& path)
+{
+    qint64 bytes = 0;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += it.nextFileInfo().size();
+    return bytes / 1024;
+}
+
+PassResult HeadlessPass(
+    const QString& program, SiteServer& server, const std::vector<Site>& sites, bool viewHtml, int stretch)
 {
     PassResult result;
     const TempDataDir dir;
@@ -237,6 +262,16 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
         return result;
     }
     const int timeoutMs = static_cast<int>(sites.size()) * (kDelaySeconds * 1000 + 2000) + 30000;
+    if (stretch > 0) {
+        int results = 0;
+        run.WaitForLine(
+            [&](const QString& line) {
+                results += line.startsWith(QLatin1String("DONE\t")) || line.startsWith(QLatin1String("ERROR\t"));
+                return results >= stretch;
+            },
+            timeoutMs);
+        result.peakAtStretch = run.PeakMemory();
+    }
     if (!run.WaitForExit(timeoutMs)) {
         std::fprintf(stderr, "quellix_bench: the pass did not end within %d s\n", timeoutMs / 1000);
         return result;
@@ -247,6 +282,8 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
     result.peak = run.PeakMemory();
     if (const auto first = server.FirstRequest())
         result.firstRequestMs = Ms(*first - run.StartTime());
+    result.dataKb = FolderKb(dir.Path());
+    result.logKb = QFileInfo(dir.FilePath(RunFiles::LogName())).size() / 1024;
 
     std::optional<Clock::time_point> firstRow, lastRow, lastResult;
     bool inSummary = false;
@@ -261,10 +298,12 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
             if (lastResult)
                 result.gapMs.push_back(Ms(line.time - *lastResult));
             lastRow = line.time;
+            result.rowTimes.push_back(line.time);
         }
         const bool done = line.text.startsWith(QLatin1String("DONE\t"));
         if (done || line.text.startsWith(QLatin1String("ERROR\t"))) {
             lastResult = line.time;
+            result.resultTimes.push_back(line.time);
             ++(done ? result.accepted : result.rejected);
             if (lastRow)
                 result.siteMs.push_back(Ms(line.time - *lastRow));
@@ -275,7 +314,8 @@ PassResult HeadlessPass(const QString& program, SiteServer& server, const std::v
     if (firstRow && lastResult)
         result.passMs = Ms(*lastResult - *firstRow);
     result.ok = result.exitCode == 0 && firstRow && lastResult
-        && result.accepted + result.rejected == static_cast<int>(sites.size());
+        && result.accepted + result.rejected == static_cast<int>(sites.size())
+        && result.rowTimes.size() == sites.size();
     if (!result.ok)
         std::fprintf(stderr, "quellix_bench: the pass failed (exit %d)\n%s\n%s\n", result.exitCode,
             qPrintable(run.Output()), run.ErrorOutput().constData());
@@ -330,10 +370,59 @@ int EngineVariants(const SiteServer& server, const std::vector<Site>& sites)
     return 0;
 }
 
+// Sites [first, first + stretch) of a long pass: the program's time per site over the floor, and
+// the bare loop's, as the overall figures are computed.
+struct Stretch {
+    double programMs = 0; // first row to last result, per site
+    double overheadMs = 0;
+    double browserBeforeMs = 0;
+    double browserAfterMs = 0;
+};
+
+Stretch MeasureStretch(
+    const PassResult& run, const LoopResult& before, const LoopResult& after, size_t first, int stretch)
+{
+    const size_t last = first + stretch - 1;
+    double beforeMs = 0, afterMs = 0;
+    for (size_t i = first; i <= last; ++i) {
+        beforeMs += before.siteMs[i];
+        afterMs += after.siteMs[i];
+    }
+    const double programMs = Ms(run.resultTimes[last] - run.rowTimes[first]);
+    const double floor = (stretch - 1) * kDelaySeconds * 1000.0 + (beforeMs + afterMs) / 2;
+    return { programMs / stretch, (programMs - floor) / stretch, beforeMs / stretch, afterMs / stretch };
+}
+
+void PrintLongPass(const PassResult& run, const LoopResult& before, const LoopResult& after, int count, int stretch)
+{
+    const Stretch head = MeasureStretch(run, before, after, 0, stretch);
+    const Stretch tail = MeasureStretch(run, before, after, count - stretch, stretch);
+    const auto pair = [](double a, double b, int decimals, const char* unit) {
+        return QString::number(a, 'f', decimals) + QStringLiteral(" / ") + Num(b, decimals, unit);
+    };
+    std::printf("\nA long pass: the first %d sites / the last %d (the bare loop idles the delay only there)\n", stretch,
+        stretch);
+    Row("our overhead per site over the floor", pair(head.overheadMs, tail.overheadMs, 1, "ms"),
+        "last <= first + 10 %");
+    Row("browser per site, bare loop before the pass", pair(head.browserBeforeMs, tail.browserBeforeMs, 1, "ms"));
+    Row("browser per site, bare loop after the pass", pair(head.browserAfterMs, tail.browserAfterMs, 1, "ms"));
+    Row("program per site, delays included", pair(head.programMs, tail.programMs, 1, "ms"));
+    const QString at = QStringLiteral("site %1 / end").arg(stretch);
+    Row(qPrintable(QStringLiteral("peak memory, PSS (%1)").arg(at)),
+        pair(run.peakAtStretch.pssKb / 1024.0, run.peak.pssKb / 1024.0, 0, "MB"), "growth < 50 MB");
+    Row(qPrintable(QStringLiteral("  the same as a sum of RSS (%1)").arg(at)),
+        pair(run.peakAtStretch.rssKb / 1024.0, run.peak.rssKb / 1024.0, 0, "MB"));
+    Row("data folder after the pass (log)",
+        Num(run.dataKb, 0, "KB") + QStringLiteral(" (") + Num(run.logKb, 0, "KB") + QLatin1Char(')'));
+}
+
 void Usage()
 {
-    std::fputs("Usage: quellix_bench [--sites N] [--program PATH] [--no-pass] [--no-view-html] [--engine-variants]\n"
+    std::fputs("Usage: quellix_bench [--sites N] [--stretch N] [--program PATH] [--no-pass] [--no-view-html]\n"
+               "                     [--engine-variants]\n"
                "  --sites N       number of sites (default 60)\n"
+               "  --stretch N     with at least 2N sites, also compare the first N sites with the last N\n"
+               "                  (default 100)\n"
                "  --program PATH  the quellix executable (default: the one built beside this)\n"
                "  --no-pass       only the bare browser loop and the plain client (quick)\n"
                "  --no-view-html  the pass with the setting viewHTML off\n"
@@ -346,6 +435,7 @@ void Usage()
 int main(int argc, char* argv[])
 {
     int count = 60;
+    int stretch = 100;
     QString program = QStringLiteral(QUELLIX_PROGRAM);
     bool pass = true;
     bool variants = false;
@@ -354,6 +444,8 @@ int main(int argc, char* argv[])
         const std::string arg = argv[i];
         if (arg == "--sites" && i + 1 < argc) {
             count = std::atoi(argv[++i]);
+        } else if (arg == "--stretch" && i + 1 < argc) {
+            stretch = std::atoi(argv[++i]);
         } else if (arg == "--program" && i + 1 < argc) {
             program = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--no-pass") {
@@ -367,7 +459,7 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (count < 2) {
+    if (count < 2 || stretch < 2) {
         Usage();
         return 2;
     }
@@ -394,15 +486,23 @@ int main(int argc, char* argv[])
     if (variants)
         return EngineVariants(server, sites);
 
+    // A long pass compares its first stretch of sites with its last.
+    const int longStretch = pass && count >= 2 * stretch ? stretch : 0;
     const LoopResult plain = PlainClient(server, sites);
-    const LoopResult bareBefore = BareLoop(server, sites);
+    const LoopResult bareBefore = BareLoop(server, sites, {}, false, false, longStretch);
     PassResult run;
     if (pass) {
-        run = HeadlessPass(program, server, sites, viewHtml);
+        run = HeadlessPass(program, server, sites, viewHtml, longStretch);
         if (!run.ok)
             return 1;
+        // A long run says what it has so far: the bare loop after the pass takes minutes more.
+        if (longStretch > 0) {
+            std::printf("pass done: %.0f ms, peak PSS %.0f MB at site %d, %.0f MB at the end\n", run.passMs,
+                run.peakAtStretch.pssKb / 1024.0, longStretch, run.peak.pssKb / 1024.0);
+            std::fflush(stdout);
+        }
     }
-    const LoopResult bareAfter = BareLoop(server, sites);
+    const LoopResult bareAfter = BareLoop(server, sites, {}, false, false, longStretch);
     LoopResult bare;
     bare.ms = (bareBefore.ms + bareAfter.ms) / 2;
     bare.siteMs = bareBefore.siteMs;
@@ -455,6 +555,8 @@ int main(int argc, char* argv[])
         Row("peak memory of the process tree (PSS)", Num(run.peak.pssKb / 1024.0, 0, "MB"), "< 400 MB");
         Row("  the same as a sum of RSS", Num(run.peak.rssKb / 1024.0, 0, "MB"));
         Row("  processes in the tree (most at once)", QString::number(run.peak.processes));
+        if (longStretch > 0)
+            PrintLongPass(run, bareBefore, bareAfter, count, longStretch);
         std::printf("\n%s\n", qPrintable(run.summary));
     }
     return 0;
