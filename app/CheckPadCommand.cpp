@@ -20,9 +20,6 @@ int RunCheckPadCommand(const QString& url)
     CPadCheck check;
     check.Start(address, QString(), QDate::currentDate());
     check.WaitForFinished();
-    QString text;
-    for (const CPadFinding& finding : check.GetFindings())
-        text += CPadCheck::FindingLine(finding) + QLatin1Char('\n');
-    ConsoleOutput::Print(stdout, text + check.GetVerdict());
+    ConsoleOutput::Print(stdout, check.GetFindingLines() + check.GetVerdict());
     return check.HasErrors() ? 1 : 0;
 }

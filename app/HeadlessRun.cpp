@@ -118,10 +118,7 @@ bool CHeadlessRun::CheckPad()
     m_pPadCheck = nullptr;
     if (check.IsAborted())
         return false;
-    QString text;
-    for (const CPadFinding& finding : check.GetFindings())
-        text += CPadCheck::FindingLine(finding) + QLatin1Char('\n');
-    if (!text.isEmpty())
+    if (const QString text = check.GetFindingLines(); !text.isEmpty())
         ConsoleOutput::Print(stdout, text);
     if (!check.HasErrors())
         return true;

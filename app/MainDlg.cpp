@@ -507,11 +507,8 @@ bool CMainDlg::CheckPadBeforePass()
     }
     if (!m_bPadCheckBeforePass || !wanted)
         return true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     CPadCheck check;
-    check.Start(PadUrl(), CategoryName(), QDate::currentDate());
-    check.WaitForFinished();
-    QApplication::restoreOverrideCursor();
+    RunPadCheck(check);
     for (const CPadFinding& finding : check.GetFindings())
         m_log.Write(QStringLiteral("PAD check: ") + CPadCheck::FindingLine(finding));
     if (!check.HasErrors())
@@ -520,13 +517,18 @@ bool CMainDlg::CheckPadBeforePass()
     return dlg.exec() == QDialog::Accepted;
 }
 
-void CMainDlg::OnCheckPad()
+void CMainDlg::RunPadCheck(CPadCheck& check)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CPadCheck check;
     check.Start(PadUrl(), CategoryName(), QDate::currentDate());
     check.WaitForFinished();
     QApplication::restoreOverrideCursor();
+}
+
+void CMainDlg::OnCheckPad()
+{
+    CPadCheck check;
+    RunPadCheck(check);
     if (check.GetFindings().empty()) {
         CMessageBox::Information(this, check.GetVerdict());
         return;

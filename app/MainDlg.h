@@ -23,6 +23,7 @@
 #include <memory>
 
 class CHTMLCtrl;
+class CPadCheck;
 class CMenuXP;
 class CPictureButton;
 class QFrame;
@@ -108,6 +109,8 @@ private:
     // Before a new pass: checks the PAD file; false when it has errors and the user cancels.
     bool CheckPadBeforePass();
     void OnCheckPad();
+    // Checks the PAD of the settings with the chosen category, the mouse cursor busy meanwhile.
+    void RunPadCheck(CPadCheck& check);
     void OnAbout();
 
     // Run state and data, in the order they are set up (and torn down in reverse).

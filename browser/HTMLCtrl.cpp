@@ -145,11 +145,7 @@ std::int32_t CHTMLCtrl::NavigateAndWait(const QString& address, Wait wait, const
     if (wait == NoWait)
         return ResultOk;
 
-    int remaining = 0;
-    {
-        std::scoped_lock guard(m_mutex);
-        remaining = RemainingMsLocked();
-    }
+    const int remaining = RemainingMs();
     const bool released = remaining != 0 && m_hComplete.Wait(remaining);
     if (!released && !m_hComplete.IsCancelled())
         TimeOut();
@@ -178,8 +174,9 @@ std::int32_t CHTMLCtrl::HeldResultLocked() const
     return ResultOk;
 }
 
-int CHTMLCtrl::RemainingMsLocked()
+int CHTMLCtrl::RemainingMs() const
 {
+    std::scoped_lock guard(m_mutex);
     if (!m_bInSite || !m_bSiteHasDeadline)
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_siteDeadline - std::chrono::steady_clock::now());
@@ -370,11 +367,7 @@ QString CHTMLCtrl::GetBodyHtml()
     } else {
         QMetaObject::invokeMethod(
             this, [this, answer] { RequestBody(answer); }, Qt::QueuedConnection);
-        int remaining = 0;
-        {
-            std::scoped_lock guard(m_mutex);
-            remaining = RemainingMsLocked();
-        }
+        const int remaining = RemainingMs();
         if ((remaining == 0 || !answer->done.Wait(remaining)) && !answer->done.IsSet() && !answer->done.IsCancelled()) {
             TimeOut();
             std::scoped_lock guard(answer->mutex);

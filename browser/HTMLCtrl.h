@@ -77,10 +77,10 @@ private:
     void StartVerbatimGet();
     // Stops the page in progress; user-interface thread.
     void StopPage();
-    // Under m_mutex: the result a held site gives at once, or ResultOk when it is not held; and
-    // how long a wait may still take (-1: no limit), which marks the site timed out once it is 0.
+    // Under m_mutex: the result a held site gives at once, or ResultOk when it is not held. And,
+    // taking m_mutex, how long a wait of the site may still take (-1: no limit; 0: timed out).
     std::int32_t HeldResultLocked() const;
-    int RemainingMsLocked();
+    int RemainingMs() const;
     // A wait of the site ran out of time: the site is held as timed out and its page stopped.
     void TimeOut();
 

@@ -115,6 +115,14 @@ QString CPadCheck::Verdict(const std::vector<CPadFinding>& findings)
     return verdict + QLatin1Char('.');
 }
 
+QString CPadCheck::GetFindingLines() const
+{
+    QString text;
+    for (const CPadFinding& finding : m_findings)
+        text += FindingLine(finding) + QLatin1Char('\n');
+    return text;
+}
+
 QString CPadCheck::FindingLine(const CPadFinding& finding)
 {
     QString line = finding.severity == CPadFinding::error ? QStringLiteral("error: ") : QStringLiteral("warning: ");

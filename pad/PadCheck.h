@@ -69,6 +69,8 @@ public:
     // One line per finding, as the console prints it: "error: <field>: <sentence>", or
     // "warning: <sentence>" when the finding concerns the whole file.
     static QString FindingLine(const CPadFinding& finding);
+    // Every finding's line, each ended by a line break; empty without findings.
+    QString GetFindingLines() const;
     // "Error" or "Warning", for lists.
     static QString SeverityName(CPadFinding::ESeverity severity);
     // Why `download` failed, as the end of "The PAD cannot be fetched: ...".

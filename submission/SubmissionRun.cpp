@@ -323,20 +323,16 @@ int CSubmissionRun::OnSubmissionProcess()
         judgement.outcome = ESiteOutcome::noAnswer;
         if (m_pBrowser) {
             m_pBrowser->SetInputEnabled(false);
-            const std::int32_t blank = m_pBrowser->NavigateAndWait(
-                QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
+            m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
+            // A stop or time-out during the blank page holds for the site: the request returns at
+            // once, unsent, and is judged stopped or timed out.
             if (server.m_pMethod)
                 result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category, &judgement);
-            // A stop or time-out during the blank page leaves the request unsent.
-            if (blank == IBrowserControl::ResultTimedOut)
-                judgement = { ESiteOutcome::timedOut, 0, QString(), std::nullopt };
             m_pBrowser->EndSite();
             m_pBrowser->SetInputEnabled(true);
         }
         site.durationMs = clock.elapsed();
         site.outcome = result == 0 ? ESiteOutcome::accepted : judgement.outcome;
-        if (result != 0 && site.outcome == ESiteOutcome::accepted)
-            site.outcome = ESiteOutcome::rejected;
         site.httpStatus = judgement.httpStatus;
         site.detail = judgement.detail;
         site.page = std::move(judgement.page);
