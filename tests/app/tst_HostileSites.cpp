@@ -224,9 +224,10 @@ private slots:
         m_home = m_folder.filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkpath(m_home));
 
-        // A home of its own, so that a download that got through would be found there.
+        // A home of its own, so that a download that got through would be found there. The time-out
+        // is generous: the 20 MB page takes two seconds alone and several more on a loaded machine.
         m_run = std::make_unique<HeadlessProcess>(HeadlessProcess::Program(),
-            QStringList { QStringLiteral("--headless"), QStringLiteral("--site-timeout"), QStringLiteral("4"),
+            QStringList { QStringLiteral("--headless"), QStringLiteral("--site-timeout"), QStringLiteral("15"),
                 QStringLiteral("--data-dir"), m_data->Path() },
             QStringList { QStringLiteral("HOME=") + m_home, QStringLiteral("XDG_CONFIG_HOME=") + m_home + "/.config",
                 QStringLiteral("XDG_DATA_HOME=") + m_home + "/.local/share",
