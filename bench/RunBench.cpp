@@ -6,12 +6,12 @@
 // the same page sequence as the program does per site (about:blank, the request, the body text).
 // The program's pass should take the 59 delays plus the bare loop's time, and nothing more.
 
+#include "SiteServer.h"
+#include "WindowPass.h"
 #include "browser/HTMLCtrl.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
-#include "support/platform/TestHttpServer.h"
-#include "support/storage/ServerLines.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -38,88 +38,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const char kSought[] = "successfully updated";
-constexpr int kDelaySeconds = 1;
-
-struct Site {
-    std::string path; // "/site7/addpad.php"
-    bool post = false;
-    bool accepts = false;
-};
-
-std::string Page(bool accepts)
-{
-    return std::string("<!DOCTYPE html><html><head><title>PAD submission</title>"
-                       "<style>body{font-family:sans-serif;margin:2em}h1{color:#246}</style></head><body>"
-                       "<h1>PAD submission</h1>")
-        + (accepts ? "<p>Your PAD file was successfully updated in our database.</p>"
-                   : "<p>Sorry, your PAD file could not be processed.</p>")
-        + "<p>Thank you for using our submission service.</p></body></html>";
-}
-
-std::vector<Site> MakeSites(int count)
-{
-    std::vector<Site> sites;
-    for (int i = 0; i < count; ++i)
-        sites.push_back({ "/site" + std::to_string(i) + "/addpad.php", i % 2 == 1, i % 3 != 2 });
-    return sites;
-}
-
-// The three values as a site receives them from the settings that RunFiles writes.
-std::string Fields()
-{
-    return "padurl=http://me.example/pad.xml&padcat=Games&email=me@me.example";
-}
-
-// The sites on the tests' local server (which, like a web server, sends without waiting for
-// the browser's delayed acknowledgement, and closes each connection after its answer), plus the
-// moment of the first request that reached any of them since Mark().
-class SiteServer {
-public:
-    explicit SiteServer(const std::vector<Site>& sites)
-    {
-        for (const Site& site : sites) {
-            m_server.SetPage(site.path, Page(site.accepts));
-            m_methods[QByteArray::fromStdString(site.path)] = site.post ? "POST" : "GET";
-        }
-    }
-
-    int Port() const { return m_server.Port(); }
-    std::string Url(const std::string& path) const { return m_server.Url(path).toStdString(); }
-    void Mark() { m_mark = m_server.Requests().size(); }
-    std::optional<Clock::time_point> FirstRequest() const
-    {
-        std::optional<Clock::time_point> first;
-        const std::vector<TestHttpServer::Request> requests = m_server.Requests();
-        for (size_t i = m_mark; i < requests.size(); ++i) {
-            if (m_methods.contains(requests[i].path) && (!first || requests[i].received < *first))
-                first = requests[i].received;
-        }
-        return first;
-    }
-    // Requests that reached a site with the other method (the server answers any method).
-    int WrongMethods() const
-    {
-        int wrong = 0;
-        for (const TestHttpServer::Request& request : m_server.Requests()) {
-            const auto it = m_methods.find(request.path);
-            wrong += it != m_methods.end() && it->second != request.method;
-        }
-        return wrong;
-    }
-
-private:
-    TestHttpServer m_server;
-    std::map<QByteArray, QByteArray> m_methods; // site path -> its method
-    size_t m_mark = 0;
-};
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+constexpr int kWindowSites = 1200; // 2,400 rows at the end of the pass
 
 struct LoopResult {
     double ms = 0;
@@ -127,15 +46,6 @@ struct LoopResult {
     std::vector<double> siteMs; // about:blank, the request and the body text of each site
     std::vector<double> steps[3]; // each of the three alone
 };
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 LoopResult PlainClient(const SiteServer& server, const std::vector<Site>& sites)
 {
@@ -250,11 +160,7 @@ PassResult HeadlessPass(
     files.delay = kDelaySeconds;
     files.viewHtml = viewHtml;
     files.Write(dir);
-    QStringList entries;
-    for (const Site& site : sites)
-        entries << QString::fromStdString(
-            server.Url(site.path) + (site.post ? "|POST" : "|GET") + "|padurl|padcat|email|" + kSought);
-    dir.Write(QStringLiteral("servers.dat"), ServerLines(entries));
+    dir.Write(QStringLiteral("servers.dat"), server.ServersFile(sites));
     server.Mark();
     HeadlessProcess run(program, { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() });
     if (!run.Start()) {
@@ -419,14 +325,17 @@ void PrintLongPass(const PassResult& run, const LoopResult& before, const LoopRe
 void Usage()
 {
     std::fputs("Usage: quellix_bench [--sites N] [--stretch N] [--program PATH] [--no-pass] [--no-view-html]\n"
-               "                     [--engine-variants]\n"
+               "                     [--engine-variants] [--window]\n"
                "  --sites N       number of sites (default 60)\n"
                "  --stretch N     with at least 2N sites, also compare the first N sites with the last N\n"
                "                  (default 100)\n"
                "  --program PATH  the quellix executable (default: the one built beside this)\n"
                "  --no-pass       only the bare browser loop and the plain client (quick)\n"
                "  --no-view-html  the pass with the setting viewHTML off\n"
-               "  --engine-variants  the bare loop with engine settings that might save time\n",
+               "  --engine-variants  the bare loop with engine settings that might save time\n"
+               "  --window        a pass in the program's window on the display instead (default 1200\n"
+               "                  sites): the last 2 x stretch sites alternate between blocks left alone\n"
+               "                  and blocks with the list scrolled or the window resized all the time\n",
         stderr);
 }
 
@@ -440,10 +349,13 @@ int main(int argc, char* argv[])
     bool pass = true;
     bool variants = false;
     bool viewHtml = true;
+    bool window = false;
+    bool sitesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sites" && i + 1 < argc) {
             count = std::atoi(argv[++i]);
+            sitesGiven = true;
         } else if (arg == "--stretch" && i + 1 < argc) {
             stretch = std::atoi(argv[++i]);
         } else if (arg == "--program" && i + 1 < argc) {
@@ -452,6 +364,8 @@ int main(int argc, char* argv[])
             pass = false;
         } else if (arg == "--no-view-html") {
             viewHtml = false;
+        } else if (arg == "--window") {
+            window = true;
         } else if (arg == "--engine-variants") {
             variants = true;
         } else {
@@ -459,12 +373,19 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (count < 2 || stretch < 2) {
+    if (window && !sitesGiven)
+        count = kWindowSites;
+    if (count < 2 || stretch < 2 || (window && (stretch % 4 != 0 || count < 3 * stretch))) {
         Usage();
         return 2;
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!window) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("quellix_bench: --window shows the window: run it on a display, or under xvfb-run\n", stderr);
+        return 2;
+    }
     CHTMLCtrl::PrepareEnvironment();
     QApplication app(argc, argv);
 
@@ -485,6 +406,8 @@ int main(int argc, char* argv[])
     // quieter during the pass does not count for or against the program.
     if (variants)
         return EngineVariants(server, sites);
+    if (window)
+        return WindowPass(server, sites, stretch, viewHtml);
 
     // A long pass compares its first stretch of sites with its last.
     const int longStretch = pass && count >= 2 * stretch ? stretch : 0;
