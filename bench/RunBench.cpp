@@ -156,11 +156,7 @@ PassResult HeadlessPass(
 {
     PassResult result;
     const TempDataDir dir;
-    RunFiles files;
-    files.delay = kDelaySeconds;
-    files.viewHtml = viewHtml;
-    files.Write(dir);
-    dir.Write(QStringLiteral("servers.dat"), server.ServersFile(sites));
+    server.WriteDataFolder(dir, sites, viewHtml);
     server.Mark();
     HeadlessProcess run(program, { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() });
     if (!run.Start()) {

@@ -1,5 +1,7 @@
 #include "SiteServer.h"
 
+#include "support/platform/RunFiles.h"
+#include "support/platform/TempDataDir.h"
 #include "support/storage/ServerLines.h"
 
 #include <QStringList>
@@ -39,13 +41,17 @@ SiteServer::SiteServer(const std::vector<Site>& sites)
     }
 }
 
-QByteArray SiteServer::ServersFile(const std::vector<Site>& sites) const
+void SiteServer::WriteDataFolder(const TempDataDir& dir, const std::vector<Site>& sites, bool viewHtml) const
 {
+    RunFiles files;
+    files.delay = kDelaySeconds;
+    files.viewHtml = viewHtml;
+    files.Write(dir);
     QStringList entries;
     for (const Site& site : sites)
         entries << QString::fromStdString(
             Url(site.path) + (site.post ? "|POST" : "|GET") + "|padurl|padcat|email|" + kSought);
-    return ServerLines(entries);
+    dir.Write(QStringLiteral("servers.dat"), ServerLines(entries));
 }
 
 std::optional<Clock::time_point> SiteServer::FirstRequest() const

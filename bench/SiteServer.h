@@ -14,6 +14,8 @@
 // The benchmark's sites: N submission scripts on the tests' local server, GET and POST, two in
 // three of them accepting.
 
+class TempDataDir;
+
 using Clock = std::chrono::steady_clock;
 
 inline constexpr char kSought[] = "successfully updated";
@@ -38,8 +40,9 @@ public:
     explicit SiteServer(const std::vector<Site>& sites);
 
     int Port() const { return m_server.Port(); }
-    // servers.dat naming every site with its method, sought text "successfully updated".
-    QByteArray ServersFile(const std::vector<Site>& sites) const;
+    // A pass's data folder: the settings (delay 1) and categories of RunFiles, and servers.dat
+    // naming every site with its method and the sought text.
+    void WriteDataFolder(const TempDataDir& dir, const std::vector<Site>& sites, bool viewHtml) const;
     std::string Url(const std::string& path) const { return m_server.Url(path).toStdString(); }
     void Mark() { m_mark = m_server.Requests().size(); }
     std::optional<Clock::time_point> FirstRequest() const;

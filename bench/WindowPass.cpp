@@ -2,7 +2,6 @@
 
 #include "app/MainDlg.h"
 #include "resources/ResourceIds.h"
-#include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
 #include "widgets/MessageBox.h"
 
@@ -83,11 +82,7 @@ int WindowPass(const SiteServer& server, const std::vector<Site>& sites, int str
 {
     const size_t count = sites.size();
     const TempDataDir dir;
-    RunFiles files;
-    files.delay = kDelaySeconds;
-    files.viewHtml = viewHtml;
-    files.Write(dir);
-    dir.Write(QStringLiteral("servers.dat"), server.ServersFile(sites));
+    server.WriteDataFolder(dir, sites, viewHtml);
     QString summary;
     CMessageBox::SetHandler([&](QWidget*, const CMessageBox::Box& box) {
         summary = box.text;
