@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStringEncoder>
 #include <QThread>
 #include <QVBoxLayout>
@@ -453,6 +455,12 @@ void CHTMLCtrl::Shutdown()
 
 void CHTMLCtrl::PrepareEnvironment()
 {
+    // A window that holds the view is otherwise drawn whole through OpenGL, and without a GPU
+    // that is Mesa's software rasteriser on the cores the run needs: scrolling the status list or
+    // resizing the window then delays every site. The software renderer draws the same page for
+    // a fraction of that.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (geteuid() != 0)
         return;
     const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");

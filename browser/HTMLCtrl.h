@@ -56,8 +56,10 @@ public:
     // ResultShutdown / empty text). The owner calls it before it joins a worker and goes away.
     void Shutdown();
 
-    // Called by main() before the application object exists: when the program runs as root the
-    // browser cannot start with its sandbox, so the sandbox is turned off (said once on stderr).
+    // Called by main() before the application object exists. The browser view is drawn by Qt
+    // Quick's software renderer unless the environment names another (QT_QUICK_BACKEND). When the
+    // program runs as root the browser cannot start with its sandbox, so the sandbox is turned off
+    // (said once on stderr).
     static void PrepareEnvironment();
 
     // The bytes a POST carries for `text`: the locale's 8-bit encoding, no terminating zero.
