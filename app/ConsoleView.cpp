@@ -104,16 +104,15 @@ void CConsoleView::SiteFinished(const SiteEnd& end)
     PrintLine(row, false);
 }
 
-// The captions are those of CMessageBox's boxes, which the window shows for the same calls.
+// The boxes the window shows for the same calls.
 void CConsoleView::ShowInformation(const QString& text)
 {
-    Answer({ text, QStringLiteral("Information"), CMessageBox::IconInformation, CMessageBox::Ok }, false);
+    Answer(CMessageBox::InformationBox(text), false);
 }
 
 bool CConsoleView::AskYesNo(const QString& text)
 {
-    return Answer({ text, QStringLiteral("Confirmation"), CMessageBox::IconInformation, CMessageBox::YesNo }, false)
-        == CMessageBox::AnswerYes;
+    return Answer(CMessageBox::ConfirmationBox(text), false) == CMessageBox::AnswerYes;
 }
 
 void CConsoleView::RunEnded(Outcome outcome)

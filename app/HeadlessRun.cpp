@@ -71,20 +71,13 @@ int CHeadlessRun::Exec()
         const std::optional<QStringList> sites = m_pDlg->FailedSitesOfLastPass(&refusal);
         if (!sites) {
             ConsoleOutput::Print(stdout, refusal);
-            m_view.Shutdown();
-            m_pDlg->Shutdown();
-            m_pDlg.reset();
-            return ExitRefused;
+            return CloseWindow(ExitRefused);
         }
         m_pDlg->Run().SetRetry(*sites);
     }
     m_pDlg->SetPadCheckBeforePass(false);
-    if (m_bPadCheck && m_pDlg->Settings().checkPad && !CheckPad()) {
-        m_view.Shutdown();
-        m_pDlg->Shutdown();
-        m_pDlg.reset();
-        return m_nInterrupts ? ExitInterrupted : ExitRefused;
-    }
+    if (m_bPadCheck && m_pDlg->Settings().checkPad && !CheckPad())
+        return CloseWindow(m_nInterrupts ? ExitInterrupted : ExitRefused);
     // Queued from the worker; the loop may be gone by the time it comes.
     connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
         if (m_nInterrupts == 0)
@@ -101,12 +94,17 @@ int CHeadlessRun::Exec()
     if (!m_bDone)
         loop.exec();
     m_pQuit = nullptr;
+    return CloseWindow(m_nExitCode);
+}
+
+int CHeadlessRun::CloseWindow(int exitCode)
+{
     // The run says nothing more; then the window's own destruction: the worker is joined, the
     // databases saved, the log closed.
     m_view.Shutdown();
     m_pDlg->Shutdown();
     m_pDlg.reset();
-    return m_nExitCode;
+    return exitCode;
 }
 
 bool CHeadlessRun::CheckPad()

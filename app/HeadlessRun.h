@@ -38,6 +38,8 @@ private:
     void OnInterrupt();
     // Prints the findings; false (the pass must not start) on an error or a Ctrl-C.
     bool CheckPad();
+    // Closes the unshown window as the program's end does and gives `exitCode` back.
+    int CloseWindow(int exitCode);
 
     CConsoleView m_view; // the run's view: outlives the window
     std::unique_ptr<CMainDlg> m_pDlg;

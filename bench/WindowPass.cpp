@@ -120,10 +120,7 @@ int WindowPass(const SiteServer& server, const std::vector<Site>& sites, int str
         if (block == Scrolled) {
             Scroll(*list, step++, random);
             ++figures[block].actions;
-        } else if ((block == ResizedInDrags
-                       && Ms(Clock::now() - started) / kDragEveryMs
-                               - std::floor(Ms(Clock::now() - started) / kDragEveryMs)
-                           < kDragMs / kDragEveryMs)
+        } else if ((block == ResizedInDrags && std::fmod(Ms(Clock::now() - started), kDragEveryMs) < kDragMs)
             || (block == ResizedSlowly && ++tick % kSlowTicks == 0)) {
             Resize(window, step++, size);
             ++figures[block].actions;

@@ -45,9 +45,20 @@ CMessageBox::Answer CMessageBox::Show(
     return ShowOnScreen(owner, box);
 }
 
+CMessageBox::Box CMessageBox::InformationBox(const QString& text)
+{
+    return { text, QStringLiteral("Information"), IconInformation, Ok };
+}
+
+CMessageBox::Box CMessageBox::ConfirmationBox(const QString& text)
+{
+    return { text, QStringLiteral("Confirmation"), IconInformation, YesNo };
+}
+
 CMessageBox::Answer CMessageBox::Information(QWidget* owner, const QString& text)
 {
-    return Show(owner, text, QStringLiteral("Information"), IconInformation, Ok);
+    const Box box = InformationBox(text);
+    return Show(owner, box.text, box.caption, box.icon, box.buttons);
 }
 
 CMessageBox::Answer CMessageBox::Error(QWidget* owner, const QString& text)
@@ -57,7 +68,8 @@ CMessageBox::Answer CMessageBox::Error(QWidget* owner, const QString& text)
 
 CMessageBox::Answer CMessageBox::Confirm(QWidget* owner, const QString& text)
 {
-    return Show(owner, text, QStringLiteral("Confirmation"), IconInformation, YesNo);
+    const Box box = ConfirmationBox(text);
+    return Show(owner, box.text, box.caption, box.icon, box.buttons);
 }
 
 void CMessageBox::SetHandler(Handler handler)

@@ -27,6 +27,9 @@ public:
     static Answer Information(QWidget* owner, const QString& text); // "Information", OK
     static Answer Error(QWidget* owner, const QString& text); // "Error", OK
     static Answer Confirm(QWidget* owner, const QString& text); // "Confirmation", Yes/No
+    // The boxes that Information and Confirm show, for a view that answers them another way.
+    static Box InformationBox(const QString& text);
+    static Box ConfirmationBox(const QString& text);
 
     // Replaces the on-screen box (the headless mode; tests). An empty handler restores the screen.
     static void SetHandler(Handler handler);

@@ -61,6 +61,17 @@ class tst_MainDlg : public QObject {
             [this](int value) { m_progress.append(value); });
         CMessageBox::TakeShown();
     }
+    // A whole pass over the three sites of which the second rejects: its rows and its log lines.
+    QStringList SecondSiteFailsRows() const
+    {
+        return { "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "ERROR " + Site(2),
+            "SUBMITTING " + Site(3), "DONE " + Site(3) };
+    }
+    QStringList SecondSiteFailsLog() const
+    {
+        return { "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
+            "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3), "Submission process finished" };
+    }
     QPushButton* Button(int id) { return Control<QPushButton>(m_dlg.get(), id); }
     QAction* MenuItem(int id) { return m_dlg->findChild<QAction*>(Ids::ControlName(id)); }
     void Click(int id)
@@ -218,18 +229,13 @@ private slots:
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
         QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
-        QCOMPARE(Rows(),
-            QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "ERROR " + Site(2),
-                "SUBMITTING " + Site(3), "DONE " + Site(3) }));
+        QCOMPARE(Rows(), SecondSiteFailsRows());
         QCOMPARE(m_progress, QList<int>({ 33, 66, 100 }));
         QCOMPARE(Text(Ids::IDC_TOTAL), QStringLiteral("3"));
         QCOMPARE(Text(Ids::IDC_SUCCEEDED), QStringLiteral("2"));
         QCOMPARE(Text(Ids::IDC_FAILED), QStringLiteral("1"));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
-        QCOMPARE(Log().mid(3),
-            QStringList({ "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1),
-                "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
-                "Submission process finished" }));
+        QCOMPARE(Log().mid(3), SecondSiteFailsLog());
         VerifyCommands(true, false, false);
         QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(1));
         QCOMPARE(m_server->RequestsTo("/two.php").at(0).target,
@@ -344,13 +350,8 @@ private slots:
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
         QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
-        QCOMPARE(Rows(),
-            QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "ERROR " + Site(2),
-                "SUBMITTING " + Site(3), "DONE " + Site(3) }));
-        QCOMPARE(Log().mid(3),
-            QStringList({ "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1),
-                "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
-                "Submission process finished" }));
+        QCOMPARE(Rows(), SecondSiteFailsRows());
+        QCOMPARE(Log().mid(3), SecondSiteFailsLog());
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
         m_server->ReleaseHeld();
     }
