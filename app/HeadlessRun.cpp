@@ -8,57 +8,20 @@
 
 #include <QDate>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// Ctrl-C is turned into a byte on this socket pair, which the event loop watches.
-int s_interruptFds[2] = { -1, -1 };
-
-void OnSigInt(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(s_interruptFds[0], &byte, 1);
-    errno = saved;
-}
-
-} // namespace
 
 CHeadlessRun::CHeadlessRun()
+    : m_signals({ SIGINT, SIGTERM, SIGHUP })
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_interruptFds) == 0) {
-        m_pInterrupts = new QSocketNotifier(s_interruptFds[1], QSocketNotifier::Read, this);
-        connect(m_pInterrupts, &QSocketNotifier::activated, this, [this] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t got = ::read(s_interruptFds[1], &byte, 1);
-            OnInterrupt();
-        });
-        struct sigaction action = {};
-        action.sa_handler = OnSigInt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, nullptr);
-    }
+    connect(&m_signals, &CSignalNotifier::Raised, this, &CHeadlessRun::OnInterrupt);
     CMessageBox::SetHandler([this](QWidget*, const CMessageBox::Box& box) { return m_view.ShowBox(box); });
 }
 
 CHeadlessRun::~CHeadlessRun()
 {
-    ::signal(SIGINT, SIG_DFL);
     CMessageBox::SetHandler({});
-    delete m_pInterrupts;
-    for (int& fd : s_interruptFds) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
 }
 
 int CHeadlessRun::Exec()
@@ -77,7 +40,7 @@ int CHeadlessRun::Exec()
     }
     m_pDlg->SetPadCheckBeforePass(false);
     if (m_bPadCheck && m_pDlg->Settings().checkPad && !CheckPad())
-        return CloseWindow(m_nInterrupts ? ExitInterrupted : ExitRefused);
+        return CloseWindow(m_nInterrupts ? m_nExitCode : ExitRefused);
     // Queued from the worker; the loop may be gone by the time it comes.
     connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
         if (m_nInterrupts == 0)
@@ -125,13 +88,13 @@ bool CHeadlessRun::CheckPad()
     return false;
 }
 
-void CHeadlessRun::OnInterrupt()
+void CHeadlessRun::OnInterrupt(int signalNumber)
 {
     ++m_nInterrupts;
-    m_nExitCode = ExitInterrupted;
-    // The first Ctrl-C stops the pass as the Stop command does, and answers a pending "Next
-    // submission?" No; the summary still comes and the pass ends as usual. A second one, or one
-    // without a run, closes the window at once.
+    m_nExitCode = signalNumber == SIGINT ? ExitInterrupted : ExitTerminated;
+    // SIGTERM and SIGHUP (the session ends, the terminal goes) do as Ctrl-C does. The first Ctrl-C stops the pass as
+    // the Stop command does, and answers a pending "Next submission?" No; the summary still comes and the pass ends as
+    // usual. A second one, or one without a run, closes the window at once.
     if (m_nInterrupts == 1 && m_pDlg && m_pDlg->Run().IsActive()) {
         m_pDlg->OnCommand(Ids::ID_STOP_SUBMISSION);
         m_view.Interrupt();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ConsoleView.h"
+#include "platform/SignalNotifier.h"
 
 #include <QObject>
 
@@ -9,16 +10,16 @@
 
 class CMainDlg;
 class CPadCheck;
-class QSocketNotifier;
 
 // `quellix --headless`: one pass with the main window's settings, databases, browser and log,
 // without showing it; the run reports to a console view instead of the window. Ctrl-C stops the
-// pass as the Stop command does; a second one closes at once.
+// pass as the Stop command does; a second one closes at once. SIGTERM and SIGHUP do the same and
+// end the program with the exit code of a terminated one.
 class CHeadlessRun : public QObject {
     Q_OBJECT
 
 public:
-    enum ExitCode { ExitFinished = 0, ExitRefused = 1, ExitInterrupted = 130 };
+    enum ExitCode { ExitFinished = 0, ExitRefused = 1, ExitInterrupted = 130, ExitTerminated = 143 };
 
     CHeadlessRun();
     ~CHeadlessRun() override;
@@ -35,7 +36,7 @@ public:
     void SetPadCheck(bool check) { m_bPadCheck = check; }
 
 private:
-    void OnInterrupt();
+    void OnInterrupt(int signalNumber);
     // Prints the findings; false (the pass must not start) on an error or a Ctrl-C.
     bool CheckPad();
     // Closes the unshown window as the program's end does and gives `exitCode` back.
@@ -43,7 +44,7 @@ private:
 
     CConsoleView m_view; // the run's view: outlives the window
     std::unique_ptr<CMainDlg> m_pDlg;
-    QSocketNotifier* m_pInterrupts = nullptr;
+    CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;
     bool m_bRetryFailed = false;

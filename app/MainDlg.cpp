@@ -305,46 +305,63 @@ void CMainDlg::LoadDatabases()
     }
 }
 
+void CMainDlg::TellSaveFailure(const QString& name, const QString& message)
+{
+    QString& told = m_saveFailures[name];
+    if (told == message)
+        return;
+    told = message;
+    m_log.Write(QStringLiteral("Error: ") + message);
+    if (!m_bClosingUnasked)
+        CMessageBox::Error(this, message);
+}
+
+void CMainDlg::SaveDatabase(const char* fileName, bool closing)
+{
+    const QString name = QString::fromLatin1(fileName);
+    const bool servers = name == QLatin1String(kServersFileName);
+    const QString what
+        = servers ? QStringLiteral("Servers description database") : QStringLiteral("Categories database");
+    if (!m_files.IsLoaded(name)) {
+        if (closing)
+            m_log.Write(what + QStringLiteral(" not saved: it could not be loaded at start"));
+        return;
+    }
+    // A file changed by someone else since it was loaded keeps that change; the box and the log
+    // say where the window's version went. A failure of one file leaves the others to be saved.
+    try {
+        if (servers)
+            m_files.SaveServers(name, m_servers);
+        else
+            m_files.SaveCategories(name, m_categories);
+        m_saveFailures.remove(name);
+        if (closing)
+            m_log.Write(what + QStringLiteral(" saved"));
+    } catch (const CSaveConflict& conflict) {
+        TellSaveFailure(name, conflict.GetMessage());
+    } catch (const CFailure& failure) {
+        TellSaveFailure(
+            name, QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure));
+    } catch (...) {
+        // Any other failure only skips this file.
+    }
+}
+
+void CMainDlg::SaveSettings()
+{
+    m_settings.Save();
+    if (const std::optional<CSaveConflict> conflict = m_settings.TakeConflict())
+        TellSaveFailure(QString::fromLatin1(kSettingsFileName), conflict->GetMessage());
+}
+
 void CMainDlg::SaveDatabases()
 {
-    // A file changed by someone else since it was loaded keeps that change; the box and the log
-    // say where the window's version went, and the other files are saved all the same.
-    const auto reportConflict = [this](const CSaveConflict& conflict) {
-        m_log.Write(QStringLiteral("Error: ") + conflict.GetMessage());
-        CMessageBox::Error(this, conflict.GetMessage());
-    };
-    const auto saveDatabase = [&](const char* fileName, const QString& what, const auto& save) {
-        const QString name = QString::fromLatin1(fileName);
-        if (!m_files.IsLoaded(name)) {
-            m_log.Write(what + QStringLiteral(" not saved: it could not be loaded at start"));
-            return;
-        }
-        try {
-            save(name);
-            m_log.Write(what + QStringLiteral(" saved"));
-        } catch (const CSaveConflict& conflict) {
-            reportConflict(conflict);
-        }
-    };
-    try {
-        saveDatabase(kServersFileName, QStringLiteral("Servers description database"),
-            [this](const QString& name) { m_files.SaveServers(name, m_servers); });
-        saveDatabase(kCategoriesFileName, QStringLiteral("Categories database"),
-            [this](const QString& name) { m_files.SaveCategories(name, m_categories); });
-        // Saved here as well as when they go, so that a conflict is told while the log is open.
-        m_settings.Save();
-        if (const std::optional<CSaveConflict> conflict = m_settings.TakeConflict())
-            reportConflict(*conflict);
-        m_methods.DeleteAll();
-        m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
-    } catch (const CFailure& failure) {
-        const QString msg
-            = QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure);
-        m_log.Write(QStringLiteral("Error: ") + msg);
-        CMessageBox::Error(this, msg);
-    } catch (...) {
-        // Any other failure only skips the rest of the saving; the window still closes.
-    }
+    SaveDatabase(kServersFileName, true);
+    SaveDatabase(kCategoriesFileName, true);
+    // Saved here as well as when they go, so that a conflict is told while the log is open.
+    SaveSettings();
+    m_methods.DeleteAll();
+    m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
 }
 
 void CMainDlg::Shutdown()
@@ -394,8 +411,8 @@ void CMainDlg::OnCommand(int id)
     switch (id) {
     case Ids::IDC_START:
     case Ids::ID_START_SUBMISSION:
-        // A paused pass resumes without a new check.
-        if (m_run.IsActive() || m_run.GetPosition() >= 0 || CheckPadBeforePass())
+        // A paused pass resumes without a new check. The session may end during the check.
+        if ((m_run.IsActive() || m_run.GetPosition() >= 0 || CheckPadBeforePass()) && !m_bClosingUnasked)
             m_run.Start(this);
         break;
     case Ids::IDC_PAUSE:
@@ -421,7 +438,9 @@ void CMainDlg::OnCommand(int id)
     case Ids::ID_CHECK_PAD:
         OnCheckPad();
         break;
-    // The configuration dialogs are modal and have no parent window; their results are not used.
+    // The configuration dialogs are modal and have no parent window. The Servers and Categories
+    // dialogs change their lists at once, so their files are saved when they close, whatever
+    // button closed them; a save that finds the file holding these very bytes writes nothing.
     // A database that could not be loaded is not saved either: its list opens read-only.
     case Ids::ID_SERVERS:
         if (ConfigurationAllowed()) {
@@ -430,6 +449,7 @@ void CMainDlg::OnCommand(int id)
             if (!m_files.IsLoaded(name))
                 dlg.SetNotLoaded(name, m_files.LoadError(name));
             dlg.exec();
+            SaveDatabase(kServersFileName, false);
         }
         break;
     case Ids::ID_CATEGORIES:
@@ -439,19 +459,24 @@ void CMainDlg::OnCommand(int id)
             if (!m_files.IsLoaded(name))
                 dlg.SetNotLoaded(name, m_files.LoadError(name));
             dlg.exec();
+            SaveDatabase(kCategoriesFileName, false);
         }
         break;
     case Ids::ID_SETTINGS:
         if (ConfigurationAllowed()) {
             CSettingsDlg dlg(m_settings, m_categories);
-            dlg.exec();
+            if (dlg.exec() == QDialog::Accepted) {
+                SaveSettings();
+                // "Fill from PAD" may have added a category on that OK.
+                SaveDatabase(kCategoriesFileName, false);
+            }
         }
         // Also when refused: the window shows what the setting says.
         ApplyViewHtml();
         break;
     case Ids::ID_UPDATE_SERVERS:
-        if (ConfigurationAllowed())
-            UpdateServersDatabase(this, m_methods.Set(), m_servers);
+        if (ConfigurationAllowed() && UpdateServersDatabase(this, m_methods.Set(), m_servers))
+            SaveDatabase(kServersFileName, false);
         break;
     case Ids::ID_HELP_TOPICS:
         QDesktopServices::openUrl(HelpLinks::ManualUrl());
@@ -581,6 +606,29 @@ void CMainDlg::OnClose()
         done(QDialog::Rejected);
 }
 
+void CMainDlg::CloseWithoutAsking()
+{
+    const bool again = m_bClosingUnasked;
+    m_bClosingUnasked = true;
+    // Each dismissed dialog's exec returns once this call is over, innermost first.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal->isVisible())
+            break; // one that will not go: at least the window closes around it
+    }
+    if (!again && m_run.IsActive()) {
+        m_run.Stop(); // RunEnded closes the window
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
 void CMainDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
@@ -668,13 +716,19 @@ void CMainDlg::SiteFinished(const SiteEnd& end)
 
 void CMainDlg::ShowInformation(const QString& text)
 {
-    m_dispatcher.Call([this, text] { CMessageBox::Information(this, text); });
+    m_dispatcher.Call([this, text] {
+        if (!m_bClosingUnasked)
+            CMessageBox::Information(this, text);
+    });
 }
 
 bool CMainDlg::AskYesNo(const QString& text)
 {
     return m_dispatcher.Call(
-               [this, text] { return CMessageBox::Confirm(this, text) == CMessageBox::AnswerYes ? 1 : 0; }, 0)
+               [this, text] {
+                   return !m_bClosingUnasked && CMessageBox::Confirm(this, text) == CMessageBox::AnswerYes ? 1 : 0;
+               },
+               0)
         != 0;
 }
 
@@ -683,5 +737,7 @@ void CMainDlg::RunEnded(Outcome outcome)
     m_dispatcher.Call([this, outcome] {
         UpdateReportCommands();
         emit RunFinished(outcome);
+        if (m_bClosingUnasked)
+            done(QDialog::Rejected);
     });
 }

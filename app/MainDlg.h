@@ -14,6 +14,7 @@
 #include "submission/SubmissionRun.h"
 #include "widgets/StretchDialog.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QStringList>
 
@@ -56,6 +57,11 @@ public:
     // The window's destruction steps: cuts every wait of a run short and waits for its worker,
     // saves the databases and logs "Application closed". Runs once; the destructor calls it too.
     void Shutdown();
+    // Closes the window as Exit does, without asking (the desktop session ends: SIGTERM, SIGHUP).
+    // Whatever dialog or box is open over it is dismissed; a running pass is stopped first and ends
+    // as Stop ends it, its summary box left out; no box is shown from then on, the log still says
+    // everything. A second call while the pass is stopping closes at once.
+    void CloseWithoutAsking();
 
     CSubmissionRun& Run() { return m_run; }
     // The script URLs a retry pass goes to: the sites that did not end accepted in the last
@@ -97,7 +103,15 @@ private:
     void CreateControls();
     void CreateMenus();
     void LoadDatabases();
+    // Saves one database file (kServersFileName, kCategoriesFileName) now. At closing the log says
+    // how it went; a save after a command that changed the database logs only a failure.
+    void SaveDatabase(const char* fileName, bool closing);
+    void SaveSettings();
+    // Closing: every file, each whatever became of the others, then "Application closed".
     void SaveDatabases();
+    // A save of `name` failed: logged and shown, unless the last save of that file failed the same
+    // way (a file changed by someone else conflicts at every save until the next start).
+    void TellSaveFailure(const QString& name, const QString& message);
     void SetUpStatusList();
     void ApplyViewHtml();
     // The commands that change the configuration open only while no run is active.
@@ -127,6 +141,8 @@ private:
     CUiDispatcher m_dispatcher;
     CSubmissionRun m_run;
     bool m_bShutDown = false;
+    bool m_bClosingUnasked = false; // CloseWithoutAsking was called: no box any more
+    QHash<QString, QString> m_saveFailures; // file name: the failure last told
 
     // Controls: children of the window, which deletes them.
     QMenuBar* m_pMenuBar = nullptr;

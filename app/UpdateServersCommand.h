@@ -9,7 +9,7 @@ class QWidget;
 
 // Menu command 32805, "Update servers database", after the main window's configuration guard:
 // asks for the source of a server list unless `source` is given, reads and checks it in dialog 152
-// and merges it into `servers` (the main window saves the database as usual when it closes). Says
+// and merges it into `servers` (the main window then saves servers.dat). Says
 // how many sites were added, replaced and kept in an information box, or why nothing changed in an
 // error box; a cancel changes nothing and says nothing. Returns whether `servers` changed.
 bool UpdateServersDatabase(

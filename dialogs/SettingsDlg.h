@@ -16,7 +16,7 @@ class QPushButton;
 class QSpinBox;
 
 // Dialog 132: the user's settings. It reads them on opening and writes them back only on a valid
-// OK; it writes no file itself (the settings save themselves at exit). The categories are only
+// OK; it writes no file itself (the main window saves the settings after that OK). The categories are only
 // read, except that a category "Fill from PAD" found missing is appended to them on that OK.
 class CSettingsDlg : public QDialog {
     Q_OBJECT

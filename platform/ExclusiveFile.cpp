@@ -17,6 +17,24 @@ namespace {
     throw CFileException(CFileException::CauseFromErrno(error), error, path);
 }
 
+constexpr int kMaxReopens = 1000;
+
+std::function<void(const QString&)>& BeforeLockHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// Whether `fd` is the file that `native` names now. A save renames its new file over the old
+// one, so a file opened before someone else's save and locked after it is no longer the file.
+bool IsFileAtPath(int fd, const QByteArray& native)
+{
+    struct stat held { };
+    struct stat atPath { };
+    return ::fstat(fd, &held) == 0 && ::stat(native.constData(), &atPath) == 0 && held.st_dev == atPath.st_dev
+        && held.st_ino == atPath.st_ino;
+}
+
 bool WriteFully(int fd, const char* data, qsizetype size, int& error)
 {
     while (size > 0) {
@@ -40,28 +58,44 @@ CExclusiveFile::~CExclusiveFile()
     Close();
 }
 
+void CExclusiveFile::SetBeforeLockHook(std::function<void(const QString& path)> hook)
+{
+    BeforeLockHook() = std::move(hook);
+}
+
 int CExclusiveFile::TryOpen(const QString& path, Mode mode) noexcept
 {
     Close();
     const QByteArray native = QFile::encodeName(path);
     const int flags = (mode == WriteCreate ? O_WRONLY : O_RDWR) | (mode == ReadExisting ? 0 : O_CREAT) | O_CLOEXEC;
-    int fd = ::open(native.constData(), flags, 0666);
-    bool writable = true;
-    if (fd < 0 && mode != WriteCreate && (errno == EACCES || errno == EROFS)) {
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // a read-only file can still be read
-        writable = false;
+    // Each new round follows a save that finished in between, so this ends as soon as the saves
+    // stop; the bound only keeps a file system whose file numbers are not stable from spinning.
+    for (int round = 0;; ++round) {
+        int fd = ::open(native.constData(), flags, 0666);
+        bool writable = true;
+        if (fd < 0 && mode != WriteCreate && (errno == EACCES || errno == EROFS)) {
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC); // a read-only file can still be read
+            writable = false;
+        }
+        if (fd < 0)
+            return errno;
+        if (const auto& hook = BeforeLockHook())
+            hook(path);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        // Replaced (or removed) between the open and the lock: the lock holds nothing.
+        if (round < kMaxReopens && !IsFileAtPath(fd, native)) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_bWritable = writable;
+        m_strPath = path;
+        return 0;
     }
-    if (fd < 0)
-        return errno;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    m_fd = fd;
-    m_bWritable = writable;
-    m_strPath = path;
-    return 0;
 }
 
 void CExclusiveFile::Open(const QString& path, Mode mode)

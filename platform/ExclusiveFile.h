@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // A file held without sharing: while one CExclusiveFile has it open, another open of the same file
 // (from this process or another) fails with a sharing violation. Failures are CFileException.
 class CExclusiveFile {
@@ -19,6 +21,8 @@ public:
     CExclusiveFile& operator=(const CExclusiveFile&) = delete;
 
     // Throws CFileException (the cause from the OS error; a held file is a sharing violation).
+    // What is held is always the file at `path` when the lock was taken: a save elsewhere that put
+    // a new file in its place between the open and the lock makes the open start again.
     void Open(const QString& path, Mode mode);
     // The same, without throwing: the errno of the failure, or 0 when the file is open.
     int TryOpen(const QString& path, Mode mode) noexcept;
@@ -40,6 +44,10 @@ public:
     // happen under one hold. A file that could only be opened for reading is access denied. The
     // object still holds the replaced file afterwards; Close releases it.
     void Replace(const QByteArray& bytes);
+
+    // For tests: called between opening a file and locking it, so that a test can do there what
+    // another process might. Empty: nothing is called.
+    static void SetBeforeLockHook(std::function<void(const QString& path)> hook);
 
 private:
     int m_fd = -1;

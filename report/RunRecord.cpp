@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -76,6 +77,35 @@ QByteArray CsvLine(const CSiteResult& result)
     });
 }
 
+std::function<void(const QString&)>& BeforePruneHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// Deletes the pass folder `folder` of `runs`. It was listed a moment ago, and what is there now may
+// have been swapped for a link since: the entry is first renamed to a name no pass has, which
+// takes whatever it is out of everyone's way, and only a real folder, still inside runs/, is
+// deleted. Anything else, or a folder that cannot be deleted, goes back to its name.
+void RemovePassFolder(const QString& runs, const QString& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = QFileInfo(folder).filesystemFilePath();
+    const fs::path away = QFileInfo(QDir(runs).filePath(QStringLiteral(".pruning-") + QFileInfo(folder).fileName()))
+                              .filesystemFilePath();
+    std::error_code code;
+    fs::rename(from, away, code);
+    if (code)
+        return;
+    const fs::file_status status = fs::symlink_status(away, code);
+    const QFileInfo awayInfo(away);
+    const bool inside = !code && fs::is_directory(status) && awayInfo.canonicalPath() == QDir(runs).canonicalPath();
+    if (inside && QDir(awayInfo.filePath()).removeRecursively())
+        return;
+    if (!fs::exists(fs::symlink_status(from, code)))
+        fs::rename(away, from, code);
+}
+
 } // namespace
 
 CRunRecord::CRunRecord(QString dataDir)
@@ -120,13 +150,22 @@ QString CRunRecord::ClaimFolder(const QDateTime& start)
     return QStringLiteral("every folder name for %1 in %2 is taken").arg(CRunHistory::FolderName(start), Native(runs));
 }
 
+void CRunRecord::SetBeforePruneHook(std::function<void(const QString& folder)> hook)
+{
+    BeforePruneHook() = std::move(hook);
+}
+
 void CRunRecord::Prune() const
 {
+    const QString runs = CRunHistory(m_strDataDir).RunsPath();
     QStringList folders = CRunHistory(m_strDataDir).Folders();
     // With the clock set back the new pass may sort first; it is never the one to go.
     folders.removeAll(m_strFolder);
-    for (qsizetype i = 0; i < folders.size() - (kKeptPasses - 1); ++i)
-        QDir(folders[i]).removeRecursively();
+    for (qsizetype i = 0; i < folders.size() - (kKeptPasses - 1); ++i) {
+        if (const auto& hook = BeforePruneHook())
+            hook(folders[i]);
+        RemovePassFolder(runs, folders[i]);
+    }
 }
 
 QString CRunRecord::Begin(const CPassInfo& pass)

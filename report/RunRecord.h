@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -62,6 +63,10 @@ public:
     QString Folder() const;
     // report.html once Finish has written it; empty before, and after a failure.
     QString ReportPath() const override;
+
+    // For tests: called with each pass folder about to be deleted, before anything is done to it.
+    // Empty: nothing is called.
+    static void SetBeforePruneHook(std::function<void(const QString& folder)> hook);
 
 private:
     QString Fail(const QString& what);

@@ -91,7 +91,8 @@ class tst_Headless : public QObject {
         m_out += m_process->readAllStandardOutput();
         return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -2;
     }
-    void Interrupt() { ::kill(static_cast<pid_t>(m_process->processId()), SIGINT); }
+    void Interrupt() { Signal(SIGINT); }
+    void Signal(int signalNumber) { ::kill(static_cast<pid_t>(m_process->processId()), signalNumber); }
     // A status row; a finished site's row also says its outcome: every site here that does not
     // accept answers with a page that says no.
     QByteArray Row(const char* status, int site) const
@@ -249,6 +250,50 @@ private slots:
         Interrupt();
         QCOMPARE(Finish(), 130);
         QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
+    }
+
+    // The end of the session (SIGTERM) or of the terminal (SIGHUP) does as the first Ctrl-C does;
+    // the exit code is that of a terminated program.
+    void terminationStopsThePass_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationStopsThePass()
+    {
+        QFETCH(int, signalNumber);
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start();
+        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        Signal(signalNumber);
+        QCOMPARE(Finish(), 143);
+        QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
+        QCOMPARE(LogTail(6),
+            QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Servers description database saved",
+                "Categories database saved", "Application closed", "" }));
+    }
+
+    // The program with its window (on Qt's offscreen platform here): SIGTERM closes it as Exit
+    // does, without asking, and the program ends normally.
+    void terminationClosesTheWindow()
+    {
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1) };
+        files.Write(*m_dir);
+        m_process = std::make_unique<QProcess>();
+        m_process->start(HeadlessProcess::Program(), QStringList { "--data-dir", m_dir->Path() });
+        QVERIFY2(m_process->waitForStarted(10000), qPrintable(HeadlessProcess::Program()));
+        // The handler is in place before the window loads its files.
+        QVERIFY(QTest::qWaitFor([&] { return Log().contains(QStringLiteral("Categories database loaded")); }, 30000));
+        Signal(SIGTERM);
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(Log(),
+            QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
+                "Servers description database saved", "Categories database saved", "Application closed", "" }));
     }
 
     // A site that takes longer than the time-out is stopped and fails; the pass goes on.

@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include "platform/SignalNotifier.h"
 #include "resources/ResourceIds.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
@@ -17,8 +18,10 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <deque>
 #include <memory>
+#include <unistd.h>
 
 using Response = TestHttpServer::Response;
 
@@ -95,6 +98,11 @@ class tst_MainDlg : public QObject {
     }
     QString Text(int id) { return Control<QLabel>(m_dlg.get(), id)->text(); }
     QStringList Log() const { return LogMessages(m_dir->FilePath(RunFiles::LogName())); }
+    QStringList LogTail(int n) const
+    {
+        const QStringList log = Log();
+        return log.mid(log.size() - n);
+    }
     QStringList Shown()
     {
         QStringList texts;
@@ -557,6 +565,39 @@ private slots:
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
         QCOMPARE(m_dir->Read(QStringLiteral("servers.dat")), servers);
         QVERIFY(m_dir->Read(QStringLiteral("settings.ini")).contains("delay=1"));
+    }
+
+    // The desktop session ends during a pass (SIGTERM, or SIGHUP from the terminal), wired as the
+    // program wires it: the pass stops as Stop stops it, nothing is asked or shown, and the window
+    // closes with the log ending as after Stop and Exit.
+    void sessionEndDuringAPass_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void sessionEndDuringAPass()
+    {
+        QFETCH(int, signalNumber);
+        HoldSecondSite();
+        Open();
+        CSignalNotifier sessionEnd({ SIGTERM, SIGHUP });
+        connect(&sessionEnd, &CSignalNotifier::Raised, m_dlg.get(), &CMainDlg::CloseWithoutAsking);
+        QSignalSpy finished(m_dlg.get(), &QDialog::finished);
+        Click(Ids::IDC_START);
+        QVERIFY(WaitHeld("/two.php"));
+
+        QCOMPARE(::kill(::getpid(), signalNumber), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(LastOutcome(), int(IRunView::OutcomeStopped));
+        m_ended.reset();
+        m_dlg.reset();
+
+        QCOMPARE(Shown(), QStringList());
+        QCOMPARE(LogTail(6),
+            QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Servers description database saved",
+                "Categories database saved", "Application closed", "" }));
     }
 };
 

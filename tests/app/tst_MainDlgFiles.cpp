@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include "pad/StandardCategories.h"
 #include "resources/ResourceIds.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/LogMessages.h"
@@ -9,6 +10,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -110,6 +112,77 @@ private slots:
              << "";
         const QStringList log = Log();
         QCOMPARE(log.mid(log.size() - tail.size()), tail);
+    }
+
+    // A command that changes a file saves it when it ends, long before the window closes, and says
+    // nothing about it in the log; closing still logs the saves.
+    void commandsSaveTheirFiles()
+    {
+        WriteFiles();
+        auto window = std::make_unique<CMainDlg>();
+        window->show();
+        const QStringList logAtStart = Log();
+
+        ModalDriver categories([](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_ADD_STANDARD))->click();
+            dialog->close();
+        });
+        window->OnCommand(Ids::ID_CATEGORIES);
+        QVERIFY(categories.Opened());
+        QByteArray expected = "Games\r\n";
+        for (const QString& name : CStandardCategories::GetAll()) {
+            if (name != QLatin1String("Games"))
+                expected += name.toLatin1() + "\r\n";
+        }
+        QCOMPARE(m_dir->Read(kCategories), expected);
+
+        ModalDriver settings([](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(Ids::ControlName(Ids::IDC_EMAIL))->setText(QStringLiteral("new@me.example"));
+            dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_OK))->click();
+        });
+        window->OnCommand(Ids::ID_SETTINGS);
+        QVERIFY(settings.Opened());
+        QVERIFY(m_dir->Read(kSettings).contains("email=new@me.example"));
+
+        QCOMPARE(Log(), logAtStart);
+        QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList());
+        window.reset();
+        QCOMPARE(m_dir->Read(kCategories), expected);
+        QCOMPARE(Log().mid(logAtStart.size()),
+            QStringList(
+                { "Servers description database saved", "Categories database saved", "Application closed", "" }));
+    }
+
+    // A file changed by someone else conflicts at every save until the next start: told once.
+    void conflictIsToldOnce()
+    {
+        WriteFiles();
+        auto window = std::make_unique<CMainDlg>();
+        window->show();
+        CMessageBox::TakeShown();
+        m_dir->Write(kCategories, "Games\r\nTools\r\n");
+        for (int i = 0; i < 2; ++i) {
+            ModalDriver categories([](QWidget* dialog) {
+                dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_ADD_STANDARD))->click();
+                dialog->close();
+            });
+            window->OnCommand(Ids::ID_CATEGORIES);
+            QVERIFY(categories.Opened());
+        }
+        const QByteArray ours = m_dir->Read(kCategories + ".unsaved");
+        QVERIFY(ours.startsWith("Games\r\n") && ours.size() > 100);
+        window.reset();
+
+        QCOMPARE(m_dir->Read(kCategories), QByteArray("Games\r\nTools\r\n"));
+        QCOMPARE(m_dir->Read(kCategories + ".unsaved"), ours);
+        const QString message = kCategories
+            + " was changed by another program since it was loaded; your version was saved as "
+            + m_dir->FilePath(kCategories + ".unsaved") + ".";
+        // The second open of the list shows everything there already.
+        QCOMPARE(Texts(CMessageBox::TakeShown()),
+            QStringList({ "Error: " + message, "Information: Every standard category is already in the list." }));
+        QCOMPARE(Log().mid(3),
+            QStringList({ "Error: " + message, "Servers description database saved", "Application closed", "" }));
     }
 
     // A database that could not be loaded is not saved, and its list opens read-only after a box

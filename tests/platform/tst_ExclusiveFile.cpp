@@ -1,5 +1,7 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/FileException.h"
+#include "platform/SaveConflict.h"
+#include "platform/SaveGuard.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -131,6 +133,39 @@ private slots:
         }
         QCOMPARE(ReadFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "settings.ini" }); // no temporary left
+    }
+
+    // Two writers that loaded the same file: the second opens it, and before it takes the lock the
+    // first saves, which puts a new file in its place. The second must see the first one's change
+    // (a conflict) rather than lock the old file, find what it loaded there and write over the
+    // first one's save.
+    void saveReplacedBetweenOpenAndLockConflicts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("categories.dat");
+        WriteFile(path, "Games\r\n");
+        CSaveGuard first;
+        CSaveGuard second;
+        first.SetLoaded(QByteArray("Games\r\n"));
+        second.SetLoaded(QByteArray("Games\r\n"));
+
+        int opens = 0;
+        CExclusiveFile::SetBeforeLockHook([&](const QString& opened) {
+            if (opened == path && ++opens == 1)
+                QVERIFY(first.Save(path, "Games\r\nTools\r\n"));
+        });
+        bool conflict = false;
+        try {
+            second.Save(path, "Games\r\nMusic\r\n");
+        } catch (const CSaveConflict& e) {
+            conflict = true;
+            QCOMPARE(e.GetCopyName(), CSaveConflict::CopyPathOf(path));
+        }
+        CExclusiveFile::SetBeforeLockHook({});
+        QVERIFY(conflict);
+        QVERIFY(opens >= 3); // the second writer's open, the first's, the second's again
+        QCOMPARE(ReadFile(path), QByteArray("Games\r\nTools\r\n"));
+        QCOMPARE(ReadFile(CSaveConflict::CopyPathOf(path)), QByteArray("Games\r\nMusic\r\n"));
     }
 };
 

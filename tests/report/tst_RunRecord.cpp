@@ -333,6 +333,49 @@ private slots:
         QVERIFY(QFileInfo(runs.filePath(QStringLiteral("2019-01-01_000000_2"))).isSymLink());
         QCOMPARE(ReadFile(data.filePath(QStringLiteral("elsewhere/precious"))), QByteArray("kept"));
     }
+
+    // A pass folder swapped for a link after it was listed for pruning: what the link points at
+    // stays, the link stays where it was, and the other old passes still go.
+    void pruningFollowsNoSwappedLink()
+    {
+        QTemporaryDir data;
+        const QDir runs(data.filePath(QStringLiteral("runs")));
+        QVERIFY(runs.mkpath(QStringLiteral(".")));
+        QStringList old;
+        for (int i = 0; i < CRunRecord::kKeptPasses + 1; ++i) {
+            const QString name = QDateTime(QDate(2020, 1, 1), QTime(0, 0))
+                                     .addSecs(i * 60)
+                                     .toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+            QVERIFY(runs.mkdir(name));
+            WriteFile(runs.filePath(name + "/report.csv"), kHeader);
+            old << runs.filePath(name);
+        }
+        QVERIFY(QDir(data.path()).mkdir(QStringLiteral("elsewhere")));
+        WriteFile(data.filePath(QStringLiteral("elsewhere/precious")), "kept");
+
+        QStringList pruned;
+        CRunRecord::SetBeforePruneHook([&](const QString& folder) {
+            pruned << folder;
+            if (folder == old.first()) {
+                QVERIFY(QDir(folder).removeRecursively());
+                QVERIFY(QFile::link(data.filePath(QStringLiteral("elsewhere")), folder));
+            }
+        });
+        CRunRecord record(data.path());
+        const QString error = record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+            QString(), Local(5, 14, 10, 30, 0), 1, false);
+        CRunRecord::SetBeforePruneHook({});
+        QCOMPARE(error, QString());
+
+        QCOMPARE(pruned, old.mid(0, 2));
+        QCOMPARE(ReadFile(data.filePath(QStringLiteral("elsewhere/precious"))), QByteArray("kept"));
+        QVERIFY(QFileInfo(old.first()).isSymLink());
+        QVERIFY(!QFileInfo::exists(old.at(1)));
+        QCOMPARE(CRunHistory(data.path()).Folders(), old.mid(2) << record.Folder());
+        // Nothing is left under another name.
+        QCOMPARE(runs.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+            CRunRecord::kKeptPasses + 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_RunRecord)
