@@ -1,5 +1,6 @@
 #include "app/MainDlg.h"
 #include "pad/StandardCategories.h"
+#include "platform/ExclusiveFile.h"
 #include "resources/ResourceIds.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/LogMessages.h"
@@ -183,6 +184,36 @@ private slots:
             QStringList({ "Error: " + message, "Information: Every standard category is already in the list." }));
         QCOMPARE(Log().mid(3),
             QStringList({ "Error: " + message, "Servers description database saved", "Application closed", "" }));
+    }
+
+    // A file that cannot be saved at closing (another program holds it) is told for that file; the
+    // other files are still saved, and the log still ends with "Application closed".
+    void oneFileThatCannotBeSaved_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("servers.dat") << kServers;
+        QTest::newRow("categories.dat") << kCategories;
+    }
+    void oneFileThatCannotBeSaved()
+    {
+        QFETCH(QString, held);
+        WriteFiles();
+        auto window = std::make_unique<CMainDlg>();
+        window->show();
+        CMessageBox::TakeShown();
+        CExclusiveFile holder;
+        holder.Open(m_dir->FilePath(held), CExclusiveFile::ReadExisting);
+        window.reset();
+        holder.Close();
+
+        const QString message = "Database file could not be saved because of this error: A sharing violation "
+                                "occurred while accessing "
+            + m_dir->FilePath(held) + ".";
+        QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList { "Error: " + message });
+        QStringList tail { "Servers description database saved", "Categories database saved", "Application closed",
+            "" };
+        tail[held == kServers ? 0 : 1] = "Error: " + message;
+        QCOMPARE(Log().mid(3), tail);
     }
 
     // A database that could not be loaded is not saved, and its list opens read-only after a box
