@@ -71,7 +71,12 @@ int main(int argc, char* argv[])
     }
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("race.dat"));
-    QFile::remove(path);
+    {
+        // An empty file to start from: a writer that found none would take that for a change.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+    }
 
     int pipes[2][2];
     pid_t children[2];
