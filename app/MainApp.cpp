@@ -3,18 +3,31 @@
 #include "app/MainDlg.h"
 #include "platform/SignalNotifier.h"
 
+#include <QTimer>
+
 #include <csignal>
 
 bool CMainApp::InitInstance()
 {
     // The end of the desktop session (SIGTERM) or of the terminal it was started from (SIGHUP)
-    // closes the window as Exit does: caught before the window exists, acted on once it runs.
+    // closes the window as Exit does. Caught from before the window exists: one that comes while it
+    // loads (a box about a database may be open then) closes it as soon as it runs.
     CSignalNotifier sessionEnd({ SIGTERM, SIGHUP });
+    CMainDlg* window = nullptr;
+    bool ended = false;
+    QObject::connect(&sessionEnd, &CSignalNotifier::Raised, [&] {
+        ended = true;
+        if (window)
+            window->CloseWithoutAsking();
+    });
     CMainDlg dlg;
-    QObject::connect(&sessionEnd, &CSignalNotifier::Raised, &dlg, &CMainDlg::CloseWithoutAsking);
+    window = &dlg;
+    if (ended)
+        QTimer::singleShot(0, &dlg, &CMainDlg::CloseWithoutAsking);
     if (m_siteTimeout)
         dlg.Run().SetSiteTimeoutOverride(*m_siteTimeout);
     dlg.exec();
+    window = nullptr;
     dlg.Shutdown();
     return false;
 }

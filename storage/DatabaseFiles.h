@@ -10,8 +10,9 @@
 #include <QHash>
 #include <QString>
 
-// Loads the two databases at start-up and saves them at shutdown. `name` is a file name of the data
-// folder ("servers.dat", "categories.dat"). Failures are raised as CFileException (a CFailure).
+// Loads the two databases at start-up and saves them (after each command that changed one, and at
+// shutdown). `name` is a file name of the data folder ("servers.dat", "categories.dat"). Failures
+// are raised as CFileException (a CFailure).
 //
 // categories.dat: one name per line, one byte per character (ISO 8859-1), CR LF after every line.
 // servers.dat: one entry text per line (ServerEntry.h), UTF-8, CR LF after every line. While there
