@@ -10,6 +10,7 @@
 #include "support/widgets/ModalDriver.h"
 #include "widgets/MessageBox.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -144,6 +145,19 @@ private slots:
         window->OnCommand(Ids::ID_SETTINGS);
         QVERIFY(settings.Opened());
         QVERIFY(m_dir->Read(kSettings).contains("email=new@me.example"));
+
+        const QByteArray servers = m_dir->Read(kServers);
+        const QString added = QStringLiteral("http://three.example/add.php|POST|pad|cat|mail|Thank you");
+        m_dir->Write("list.txt", ServerLines({ added }));
+        ModalDriver source([this](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("source"))->setText(m_dir->FilePath("list.txt"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        window->OnCommand(Ids::ID_UPDATE_SERVERS);
+        QVERIFY(source.Opened());
+        QCOMPARE(m_dir->Read(kServers), servers + ServerLines({ added }));
+        QCOMPARE(Texts(CMessageBox::TakeShown()),
+            QStringList { "Information: Servers database updated: 1 added, 0 replaced, 2 kept." });
 
         QCOMPARE(Log(), logAtStart);
         QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList());
