@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Writes the hostile PAD files the README's measurements use into a folder:
+nested-140k.xml, entity-64k.xml, nested-2m.xml, entity-2m.xml and attributes-2m.xml.
+
+Usage: bench/make-hostile-pads.py FOLDER
+"""
+import pathlib
+import sys
+
+CAP = 2_000_000
+
+
+def nested(size):
+    # Elements inside elements, as deep as the size allows.
+    head, tail = "<XML_DIZ_INFO>", "</XML_DIZ_INFO>"
+    depth = (size - len(head) - len(tail)) // len("<a></a>")
+    return head + "<a>" * depth + "</a>" * depth + tail
+
+
+def entity(size):
+    # One internal entity of 4000 characters, referred to as often as the size allows.
+    head = '<!DOCTYPE XML_DIZ_INFO [<!ENTITY e "' + "x" * 4000 + '">]><XML_DIZ_INFO><a>'
+    tail = "</a></XML_DIZ_INFO>"
+    return head + "&e;" * ((size - len(head) - len(tail)) // 3) + tail
+
+
+def attributes(size):
+    # One tag with as many distinct attributes as the size allows.
+    parts, used = ["<XML_DIZ_INFO"], len("<XML_DIZ_INFO></XML_DIZ_INFO>")
+    i = 0
+    while True:
+        attribute = ' a%x=""' % i
+        if used + len(attribute) > size:
+            break
+        parts.append(attribute)
+        used += len(attribute)
+        i += 1
+    return "".join(parts) + "></XML_DIZ_INFO>"
+
+
+def main():
+    folder = pathlib.Path(sys.argv[1])
+    folder.mkdir(parents=True, exist_ok=True)
+    files = {
+        "nested-140k.xml": nested(140_000),
+        "entity-64k.xml": entity(64_000),
+        "nested-2m.xml": nested(CAP),
+        "entity-2m.xml": entity(CAP),
+        "attributes-2m.xml": attributes(CAP),
+    }
+    for name, text in files.items():
+        (folder / name).write_text(text, encoding="ascii")
+
+
+if __name__ == "__main__":
+    main()
