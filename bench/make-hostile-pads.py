@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the hostile PAD files the README's measurements use into a folder:
-nested-140k.xml, entity-64k.xml, nested-2m.xml, entity-2m.xml and attributes-2m.xml.
+"""Writes the hostile PAD files the README's measurements use into a folder: nested-140k.xml,
+entity-64k.xml, nested-2m.xml, entity-2m.xml, attributes-2m.xml, long-value-2m.xml,
+many-tags-2m.xml and namespaces-2m.xml.
 
 Usage: bench/make-hostile-pads.py FOLDER
 """
@@ -38,6 +39,26 @@ def attributes(size):
     return "".join(parts) + "></XML_DIZ_INFO>"
 
 
+def long_value(size):
+    # One attribute whose value fills the file.
+    head, tail = '<XML_DIZ_INFO a="', '"></XML_DIZ_INFO>'
+    return head + "x" * (size - len(head) - len(tail)) + tail
+
+
+def many_tags(size):
+    # Empty elements, each with the 256 attributes a tag may have.
+    tag = "<a" + "".join(' b%x=""' % i for i in range(256)) + "/>"
+    head, tail = "<XML_DIZ_INFO>", "</XML_DIZ_INFO>"
+    return head + tag * ((size - len(head) - len(tail)) // len(tag)) + tail
+
+
+def namespaces(size):
+    # 98 nested elements that declare 256 namespace prefixes each, then 49 000 empty elements
+    # inside them.
+    opens = ["<n" + "".join(' xmlns:p%x="u"' % (256 * d + i) for i in range(256)) + ">" for d in range(98)]
+    return "<XML_DIZ_INFO>" + "".join(opens) + "<b/>" * 49000 + "</n>" * 98 + "</XML_DIZ_INFO>"
+
+
 def main():
     folder = pathlib.Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -47,6 +68,9 @@ def main():
         "nested-2m.xml": nested(CAP),
         "entity-2m.xml": entity(CAP),
         "attributes-2m.xml": attributes(CAP),
+        "long-value-2m.xml": long_value(CAP),
+        "many-tags-2m.xml": many_tags(CAP),
+        "namespaces-2m.xml": namespaces(CAP),
     }
     for name, text in files.items():
         (folder / name).write_text(text, encoding="ascii")

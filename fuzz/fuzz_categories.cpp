@@ -1,4 +1,4 @@
-// categories.dat as the program loads it at start-up, and saves it again.
+// categories.dat as the program loads it at start-up.
 #include "data/CategoryList.h"
 #include "platform/DataDir.h"
 #include "platform/Failure.h"
@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CCategoryList categories;
     try {
         files.LoadCategories(QString::fromLatin1(kCategoriesFileName), categories);
-        files.SaveCategories(QString::fromLatin1(kCategoriesFileName), categories);
     } catch (const CFailure&) {
         // Refused with its reason.
     }

@@ -16,10 +16,10 @@ struct CRefusal {
     qint64 column = 0;
 };
 
-// Walks the markup of the text once, before the XML reader sees it: a DTD and a tag too long for
-// the reader's attribute check (which compares every attribute of a tag with every other) are
-// refused here. Comments, CDATA sections and processing instructions are stepped over; anything
-// malformed is left to the reader to report.
+// Walks the markup of the text once, before the XML reader sees it: a DTD, and a tag too long or
+// with too many attributes for the reader's attribute check (which compares every attribute of a
+// tag with every other), are refused here. Comments, CDATA sections and processing instructions are stepped over;
+// anything malformed is left to the reader to report.
 class CMarkupScan {
 public:
     explicit CMarkupScan(QStringView text)
@@ -43,8 +43,8 @@ public:
                 SkipPast(u"?>");
             else if (rest.startsWith(u"<!DOCTYPE"))
                 return Here(QStringLiteral("it declares a DTD (<!DOCTYPE>), which a PAD file does not have."));
-            else if (!SkipTag())
-                return Here(QStringLiteral("a tag is longer than %1 characters.").arg(CPadFile::kMaxTagLength));
+            else if (const char* wrong = SkipTag())
+                return Here(QString::fromLatin1(wrong));
         }
         return std::nullopt;
     }
@@ -67,36 +67,37 @@ private:
             Step();
     }
 
-    // A start or end tag, up to its ">" outside quotes; false, standing at its "<", when it is
-    // longer than the limit.
-    bool SkipTag()
+    // A start or end tag, up to its ">" outside quotes. Stays at its "<" and says why when it is
+    // longer than the limit or has more attributes (each has one "=" outside quotes).
+    const char* SkipTag()
     {
+        static const QByteArray tooLong
+            = QStringLiteral("a tag is longer than %1 characters.").arg(CPadFile::kMaxTagLength).toLatin1();
+        static const QByteArray tooMany
+            = QStringLiteral("a tag has more than %1 attributes.").arg(CPadFile::kMaxAttributes).toLatin1();
         const qsizetype start = m_pos;
-        const qint64 line = m_line;
-        const qsizetype lineStart = m_lineStart;
         char16_t quote = 0;
+        int attributes = 0;
         for (qsizetype i = m_pos + 1; i < m_text.size(); ++i) {
-            if (i - start >= CPadFile::kMaxTagLength) {
-                m_pos = start;
-                m_line = line;
-                m_lineStart = lineStart;
-                return false;
-            }
+            if (i - start >= CPadFile::kMaxTagLength)
+                return tooLong.constData();
             const char16_t c = m_text[i].unicode();
             if (quote != 0) {
                 if (c == quote)
                     quote = 0;
             } else if (c == u'"' || c == u'\'') {
                 quote = c;
+            } else if (c == u'=' && ++attributes > CPadFile::kMaxAttributes) {
+                return tooMany.constData();
             } else if (c == u'>') {
                 while (m_pos <= i)
                     Step();
-                return true;
+                return nullptr;
             }
         }
         while (m_pos < m_text.size())
             Step();
-        return true;
+        return nullptr;
     }
 
     CRefusal Here(const QString& text) const { return { text, m_line, m_pos - m_lineStart + 1 }; }
@@ -144,6 +145,9 @@ bool CPadFile::Read(const QByteArray& bytes)
     QString path;
     int elements = 0;
     QXmlStreamReader reader(decoded.GetText());
+    // PAD files use no namespaces, and resolving them costs every element a search through all
+    // the declarations in scope.
+    reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:

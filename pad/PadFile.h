@@ -33,12 +33,13 @@ inline constexpr char PrimaryDownloadUrl[] = "Web_Info/Download_URLs/Primary_Dow
 // size cap), it takes a fraction of a second and some megabytes. A file that declares a DTD is
 // refused before anything in it is read (so no declared entity is ever expanded; the predefined
 // entities such as &amp; and character references read as usual), and so is one with a tag longer
-// than kMaxTagLength characters, elements nested deeper than kMaxDepth or more than kMaxElements
-// elements. Real PAD files are under 100 KB and about ten levels deep. A field whose path is
-// longer than kMaxPathLength characters is no field anyone reads and is not kept.
+// than kMaxTagLength characters or with more than kMaxAttributes attributes, elements nested deeper
+// than kMaxDepth or more than kMaxElements elements. Real PAD files are under 100 KB and about ten levels deep. A field
+// whose path is longer than kMaxPathLength characters is no field anyone reads and is not kept.
 class CPadFile {
 public:
     static constexpr qsizetype kMaxTagLength = 65536;
+    static constexpr int kMaxAttributes = 256;
     static constexpr int kMaxDepth = 100;
     static constexpr int kMaxElements = 50000;
     static constexpr qsizetype kMaxPathLength = 256;

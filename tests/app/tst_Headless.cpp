@@ -352,10 +352,14 @@ private slots:
         QTest::newRow("nested elements") << root + QByteArray("<a>").repeated(depth)
                 + QByteArray("</a>").repeated(depth)
                 + end << "1, column 314: its elements are nested more than 100 deep.";
+        const QByteArray value = QByteArray(cap - 40, 'x');
+        QTest::newRow("huge attribute") << "<XML_DIZ_INFO a=\"" + value + "\">" + end
+                                        << "1, column 1: a tag is longer than 65536 characters.";
         QByteArray tag = "<XML_DIZ_INFO";
         for (int i = 0; tag.size() < cap - 40; ++i)
             tag += " a" + QByteArray::number(i, 16) + "=\"\"";
-        QTest::newRow("huge tag") << tag + ">" + end << "1, column 1: a tag is longer than 65536 characters.";
+        QTest::newRow("tag of many attributes")
+            << tag + ">" + end << "1, column 1: a tag has more than 256 attributes.";
     }
     void checkPadRefusesHostileFiles()
     {

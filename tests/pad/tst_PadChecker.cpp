@@ -485,13 +485,14 @@ private slots:
         const auto nested = [&](int levels) {
             return head + QStringLiteral("<n>").repeated(levels) + QStringLiteral("</n>").repeated(levels) + tail;
         };
-        const auto tag = [&](qsizetype length) {
-            const QString open = QStringLiteral("<XML_DIZ_INFO");
-            QString attributes;
-            for (int i = 0; open.size() + attributes.size() < length - 12; ++i)
-                attributes += QStringLiteral(" a%1=\"\"").arg(i, 5, 10, QLatin1Char('0'));
-            attributes += QString(length - 1 - open.size() - attributes.size(), QLatin1Char(' '));
-            return QStringLiteral("<?xml version=\"1.0\"?>\n") + open + attributes + QStringLiteral(">") + tail;
+        // A root tag of `length` characters with `attributes` attributes, the first one long.
+        const auto tag = [&](qsizetype length, int attributes) {
+            QString open = QStringLiteral("<XML_DIZ_INFO");
+            for (int i = 1; i < attributes; ++i)
+                open += QStringLiteral(" a%1=\"\"").arg(i);
+            open += QStringLiteral(" a0=\"\">");
+            open.insert(open.size() - 2, QString(length - open.size(), QLatin1Char('x')));
+            return QStringLiteral("<?xml version=\"1.0\"?>\n") + open + tail;
         };
         QTest::newRow("DTD") << QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE XML_DIZ_INFO [<!ENTITY e "
                                                "\"x\">]>\n<XML_DIZ_INFO><a>&e;</a></XML_DIZ_INFO>")
@@ -504,12 +505,15 @@ private slots:
                                         << "";
         QTest::newRow("50001 elements") << head + QStringLiteral("<e/>").repeated(CPadFile::kMaxElements - 1) + tail
                                         << "at line 2, column 200013: it holds more than 50000 elements.";
-        QTest::newRow("65536-character tag") << tag(CPadFile::kMaxTagLength) << "";
+        QTest::newRow("65536-character tag") << tag(CPadFile::kMaxTagLength, 1) << "";
         QTest::newRow("65537-character tag")
-            << tag(CPadFile::kMaxTagLength + 1) << "at line 2, column 1: a tag is longer than 65536 characters.";
-        QTest::newRow("\">\" inside a long tag's quotes")
-            << tag(CPadFile::kMaxTagLength + 1).replace(QStringLiteral("a00001=\"\""), QStringLiteral("a00001=\">\""))
+            << tag(CPadFile::kMaxTagLength + 1, 1) << "at line 2, column 1: a tag is longer than 65536 characters.";
+        QTest::newRow("\">\" and \"=\" inside a long tag's quotes")
+            << tag(CPadFile::kMaxTagLength + 1, 1).replace(QStringLiteral("xxx"), QStringLiteral("x>=\'"))
             << "at line 2, column 1: a tag is longer than 65536 characters.";
+        QTest::newRow("256 attributes") << tag(4000, CPadFile::kMaxAttributes) << "";
+        QTest::newRow("257 attributes") << tag(4000, CPadFile::kMaxAttributes + 1)
+                                        << "at line 2, column 1: a tag has more than 256 attributes.";
     }
     void boundedReading()
     {
