@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the hostile PAD files the README's measurements use into a folder: nested-140k.xml,
 entity-64k.xml, nested-2m.xml, entity-2m.xml, attributes-2m.xml, long-value-2m.xml,
-many-tags-2m.xml and namespaces-2m.xml.
+many-tags-2m.xml, namespaces-2m.xml and fields-2m.xml.
 
 Usage: bench/make-hostile-pads.py FOLDER
 """
@@ -59,6 +59,15 @@ def namespaces(size):
     return "<XML_DIZ_INFO>" + "".join(opens) + "<b/>" * 49000 + "</n>" * 98 + "</XML_DIZ_INFO>"
 
 
+def fields(size):
+    # 49 000 fields with distinct paths of 255 characters, the rest of the file one field's text.
+    name = "n" * 250
+    head, tail = "<XML_DIZ_INFO><" + name + ">", "</" + name + "></XML_DIZ_INFO>"
+    body = "".join("<b%x>x</b%x>" % (i, i) for i in range(49000))
+    text = "y" * (size - len(head) - len(body) - len("<z></z>") - len(tail))
+    return head + body + "<z>" + text + "</z>" + tail
+
+
 def main():
     folder = pathlib.Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -71,6 +80,7 @@ def main():
         "long-value-2m.xml": long_value(CAP),
         "many-tags-2m.xml": many_tags(CAP),
         "namespaces-2m.xml": namespaces(CAP),
+        "fields-2m.xml": fields(CAP),
     }
     for name, text in files.items():
         (folder / name).write_text(text, encoding="ascii")

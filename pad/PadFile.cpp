@@ -187,8 +187,10 @@ bool CPadFile::Read(const QByteArray& bytes)
             COpenElement element = std::move(open.back());
             open.pop_back();
             if (!open.empty() && !element.hasChildren && path.size() <= kMaxPathLength && !m_fields.contains(path)) {
-                m_fields.insert(path, element.text);
-                m_paths.append(path);
+                // A copy of its own size: `path` keeps the room its longest value needed.
+                const QString field(path.constData(), path.size());
+                m_fields.insert(field, element.text);
+                m_paths.append(field);
             }
             path.truncate(element.pathStart);
             break;
