@@ -2,7 +2,6 @@
 
 #include "pad/PadFile.h"
 #include "pad/PadFinding.h"
-
 #include "storage/BoundedDownload.h"
 
 #include <QDate>
