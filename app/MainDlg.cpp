@@ -5,6 +5,7 @@
 #include "browser/HTMLCtrl.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/CategoriesDlg.h"
+#include "dialogs/PadFetchDlg.h"
 #include "dialogs/PadFindingsDlg.h"
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
@@ -533,7 +534,8 @@ bool CMainDlg::CheckPadBeforePass()
     if (!m_bPadCheckBeforePass || !wanted)
         return true;
     CPadCheck check;
-    RunPadCheck(check);
+    if (!RunPadCheck(check))
+        return false;
     for (const CPadFinding& finding : check.GetFindings())
         m_log.Write(QStringLiteral("PAD check: ") + CPadCheck::FindingLine(finding));
     if (!check.HasErrors())
@@ -542,18 +544,16 @@ bool CMainDlg::CheckPadBeforePass()
     return dlg.exec() == QDialog::Accepted;
 }
 
-void CMainDlg::RunPadCheck(CPadCheck& check)
+bool CMainDlg::RunPadCheck(CPadCheck& check)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    check.Start(PadUrl(), CategoryName(), QDate::currentDate());
-    check.WaitForFinished();
-    QApplication::restoreOverrideCursor();
+    return CPadFetchDlg::Run(check, PadUrl(), CategoryName(), QDate::currentDate(), this);
 }
 
 void CMainDlg::OnCheckPad()
 {
     CPadCheck check;
-    RunPadCheck(check);
+    if (!RunPadCheck(check))
+        return;
     if (check.GetFindings().empty()) {
         CMessageBox::Information(this, check.GetVerdict());
         return;

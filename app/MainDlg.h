@@ -120,11 +120,13 @@ private:
     // Open last report and Retry failed sites are enabled when there is something to open or retry.
     void UpdateReportCommands();
     void OnRetryFailed();
-    // Before a new pass: checks the PAD file; false when it has errors and the user cancels.
+    // Before a new pass: checks the PAD file; false when the user cancels its fetch, or when it
+    // has errors and the user cancels.
     bool CheckPadBeforePass();
     void OnCheckPad();
-    // Checks the PAD of the settings with the chosen category, the mouse cursor busy meanwhile.
-    void RunPadCheck(CPadCheck& check);
+    // Checks the PAD of the settings with the chosen category, with a box to cancel the fetch
+    // (CPadFetchDlg); false when it was cancelled.
+    bool RunPadCheck(CPadCheck& check);
     void OnAbout();
 
     // Run state and data, in the order they are set up (and torn down in reverse).

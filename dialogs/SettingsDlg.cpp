@@ -1,5 +1,6 @@
 #include "dialogs/SettingsDlg.h"
 
+#include "dialogs/PadFetchDlg.h"
 #include "pad/PadCheck.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
@@ -37,6 +38,8 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     m_pFillFromPad->setAutoDefault(false);
     m_pFillFromPad->setToolTip(QStringLiteral("Take the e-mail address and the category from the PAD file"));
     connect(m_pFillFromPad, &QPushButton::clicked, this, &CSettingsDlg::OnFillFromPad);
+    // The box first: it has gone when OnPadRead shows a message.
+    m_pPadFetch = new CPadFetchDlg(*m_pPadCheck, this);
     connect(m_pPadCheck, &CPadCheck::Finished, this, &CSettingsDlg::OnPadRead);
     label(QStringLiteral("Author e-mail:"), 14, 42, 60);
     m_pEmail = PlaceControl(new QLineEdit(this), Ids::IDC_EMAIL, 80, 40, 166, 12);
@@ -127,6 +130,7 @@ void CSettingsDlg::OnFillFromPad()
     setCursor(Qt::BusyCursor);
     // Only the fields are wanted here; the date and category checks belong to the PAD check.
     m_pPadCheck->Start(m_pPadUrl->text().trimmed(), QString(), QDate());
+    m_pPadFetch->Watch();
 }
 
 void CSettingsDlg::OnPadRead()

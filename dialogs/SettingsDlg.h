@@ -9,6 +9,7 @@
 
 class CHoverTipComboBox;
 class CPadCheck;
+class CPadFetchDlg;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,8 @@ private:
     int m_nListedCategories = 0;
     QString m_strNewCategory;
     CPadCheck* m_pPadCheck;
+    // Shown while "Fill from PAD" waits on a slow server, with Cancel.
+    CPadFetchDlg* m_pPadFetch;
     QPushButton* m_pFillFromPad;
     // Under the category box: the hint for an empty category list, or what "Fill from PAD" did.
     QLabel* m_pNote;

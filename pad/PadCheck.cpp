@@ -38,6 +38,11 @@ void CPadCheck::SetIdleTimeout(std::chrono::milliseconds timeout)
     m_idleTimeout = timeout;
 }
 
+void CPadCheck::SetDeadline(std::chrono::milliseconds deadline)
+{
+    m_deadline = deadline;
+}
+
 void CPadCheck::Start(const QString& padUrl, const QString& submittedCategory, QDate today)
 {
     Q_ASSERT(!m_bRunning);
@@ -55,7 +60,7 @@ void CPadCheck::Start(const QString& padUrl, const QString& submittedCategory, Q
         m_pDownload->disconnect(this);
         m_pDownload->deleteLater();
     }
-    m_pDownload = new CBoundedDownload({ kMaxBytes, kMaxRedirects, m_idleTimeout }, this);
+    m_pDownload = new CBoundedDownload({ kMaxBytes, kMaxRedirects, m_idleTimeout, m_deadline }, this);
     connect(m_pDownload, &CBoundedDownload::Finished, this, &CPadCheck::OnFetched);
     m_pDownload->Start(padUrl);
 }
@@ -158,6 +163,8 @@ QString CPadCheck::FetchFailureReason(const CBoundedDownload& download)
         return QStringLiteral("it is larger than %1 MB, too large for a PAD file").arg(limits.maxBytes / 1'000'000);
     case CBoundedDownload::TimedOut:
         return QStringLiteral("the server sent no data for %1").arg(Seconds(limits.idleTimeout));
+    case CBoundedDownload::DeadlinePassed:
+        return QStringLiteral("the download took longer than %1").arg(Seconds(limits.deadline));
     case CBoundedDownload::Redirected:
         return QStringLiteral("the server sends it on to \"%1\"").arg(detail);
     case CBoundedDownload::TooManyRedirects:

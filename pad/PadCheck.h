@@ -2,6 +2,7 @@
 
 #include "pad/PadFile.h"
 #include "pad/PadFinding.h"
+#include "storage/BoundedDownload.h"
 
 #include <QDate>
 #include <QObject>
@@ -9,8 +10,6 @@
 
 #include <chrono>
 #include <vector>
-
-class CBoundedDownload;
 
 // Fetches a PAD file from its address and checks it (CPadChecker): before a pass, on the user's
 // demand and for "Fill from PAD". A fetch that fails is one error finding, so every outcome is a
@@ -39,6 +38,8 @@ public:
 
     // Before Start: how long the server may send nothing (30 seconds; tests shorten it).
     void SetIdleTimeout(std::chrono::milliseconds timeout);
+    // Before Start: how long the whole download may take (120 seconds; tests shorten it).
+    void SetDeadline(std::chrono::milliseconds deadline);
 
     // Fetches `padUrl` (an http or https address, a file: URL or a local path) and checks it as a
     // pass would send it with `submittedCategory` (empty: not compared) on `today` (invalid: the
@@ -84,6 +85,7 @@ private:
 
     CBoundedDownload* m_pDownload = nullptr;
     std::chrono::milliseconds m_idleTimeout { 30000 };
+    std::chrono::milliseconds m_deadline { CBoundedDownload::kDeadline };
     QString m_strSubmittedUrl;
     QString m_strCategory;
     QDate m_today;

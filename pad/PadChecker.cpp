@@ -193,8 +193,11 @@ std::vector<CPadFinding> CPadChecker::Check(
             where = pad.GetErrorColumn() > 0
                 ? QStringLiteral(" at line %1, column %2").arg(pad.GetErrorLine()).arg(pad.GetErrorColumn())
                 : QStringLiteral(" at line %1").arg(pad.GetErrorLine());
+        // A refused file may be well-formed; it breaks a limit of the reader (CPadFile).
         findings.Error(QString(),
-            QStringLiteral("The PAD file is not well-formed XML") + where + QStringLiteral(": ") + pad.GetErrorText());
+            (pad.IsRefused() ? QStringLiteral("The PAD file is not read")
+                             : QStringLiteral("The PAD file is not well-formed XML"))
+                + where + QStringLiteral(": ") + pad.GetErrorText());
         return findings.Take();
     }
     // Anything else (most often an HTML error page) would only repeat "missing" for every field.

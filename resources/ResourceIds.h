@@ -17,6 +17,7 @@ constexpr int IDD_CATEGORIES = 133;
 constexpr int IDD_NEW_CATEGORY = 134;
 constexpr int IDD_UPDATE_SERVERS = 152;
 constexpr int IDD_PAD_FINDINGS = 170;
+constexpr int IDD_PAD_FETCH = 171;
 
 // Strings, menus, accelerators
 constexpr int IDS_ABOUTBOX = 101;
@@ -94,6 +95,8 @@ constexpr int IDC_PAD_CLOSE = 1043;
 constexpr int IDC_FILL_FROM_PAD = 1044;
 constexpr int IDC_SETTINGS_NOTE = 1045;
 constexpr int IDC_ADD_STANDARD = 1046;
+constexpr int IDC_PAD_FETCH_STATUS = 1047;
+constexpr int IDC_PAD_FETCH_CANCEL = 1048;
 constexpr int IDC_SIZE_GRIP = 0xE801; // the size grip of a resizable dialog
 
 // Commands

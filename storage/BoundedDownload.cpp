@@ -100,11 +100,13 @@ void CBoundedDownload::Request(const QUrl& url)
         m_pNetwork = new QNetworkAccessManager(this);
         m_pIdle = new QTimer(this);
         m_pIdle->setSingleShot(true);
-        connect(m_pIdle, &QTimer::timeout, this, [this] {
-            m_bTimedOut = true;
-            if (m_pReply)
-                m_pReply->abort();
-        });
+        connect(m_pIdle, &QTimer::timeout, this, [this] { StopReply(TimedOut); });
+        // Started with the first request and kept across redirects: the deadline is the whole
+        // download's.
+        m_pDeadline = new QTimer(this);
+        m_pDeadline->setSingleShot(true);
+        connect(m_pDeadline, &QTimer::timeout, this, [this] { StopReply(DeadlinePassed); });
+        m_pDeadline->start(m_limits.deadline);
     }
     m_url = url;
     QNetworkRequest request(url);
@@ -128,6 +130,13 @@ void CBoundedDownload::Request(const QUrl& url)
     });
 }
 
+void CBoundedDownload::StopReply(Failure cause)
+{
+    m_stopCause = cause;
+    if (m_pReply)
+        m_pReply->abort();
+}
+
 void CBoundedDownload::OnReplyFinished()
 {
     if (m_state != Running || !m_pReply)
@@ -138,8 +147,8 @@ void CBoundedDownload::OnReplyFinished()
 
     m_nHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_strHttpReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (m_bTimedOut) {
-        Finish(Failed, TimedOut);
+    if (m_stopCause != NoFailure) {
+        Finish(Failed, m_stopCause);
         return;
     }
     const QUrl redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -193,8 +202,10 @@ void CBoundedDownload::Finish(State state, Failure failure, const QString& detai
     m_strDetail = detail;
     if (state != Succeeded)
         m_data.clear();
-    if (m_pIdle)
+    if (m_pIdle) {
         m_pIdle->stop();
+        m_pDeadline->stop();
+    }
     DropReply();
     emit Finished();
 }

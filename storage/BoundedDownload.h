@@ -14,15 +14,19 @@ class QTimer;
 
 // Reads one document from a local file or an http(s) address within limits, so that a wrong
 // address can neither fill the memory nor hang the program: at most `maxBytes`, at most
-// `maxRedirects` redirects (each to an http or https address), and a failure once the server
-// sends nothing for the idle time-out. Started once; ends with exactly one Finished signal, also
-// when aborted, and never before Start has returned. Lives on the thread that turns its event loop.
+// `maxRedirects` redirects (each to an http or https address), a failure once the server sends
+// nothing for the idle time-out, and one once the whole download (redirects included) has taken
+// longer than its deadline, however steadily the data trickles in. Started once; ends with exactly one Finished signal,
+// also when aborted, and never before Start has returned. Lives on the thread that turns its event loop.
 //
 // The failure comes as a cause and its detail, so that each user words it for its own readers.
 class CBoundedDownload : public QObject {
     Q_OBJECT
 
 public:
+    // How long a whole download may take.
+    static constexpr std::chrono::milliseconds kDeadline { 120000 };
+
     enum State { Idle, Running, Succeeded, Failed, Aborted };
 
     enum Failure {
@@ -34,6 +38,7 @@ public:
         FileError, // the file cannot be read; detail: the system's reason
         TooLarge, // more than maxBytes (announced or received)
         TimedOut, // nothing arrived for the idle time-out
+        DeadlinePassed, // the download took longer than the deadline
         Redirected, // the server sends it on and no redirect may be followed; detail: the new address
         TooManyRedirects, // one redirect more than maxRedirects; detail: the new address
         RedirectScheme, // a redirect to neither http nor https; detail: the new address
@@ -44,6 +49,7 @@ public:
         qint64 maxBytes = 0;
         int maxRedirects = 0;
         std::chrono::milliseconds idleTimeout { 30000 };
+        std::chrono::milliseconds deadline { kDeadline };
     };
 
     explicit CBoundedDownload(const Limits& limits, QObject* parent = nullptr);
@@ -51,6 +57,7 @@ public:
 
     // Before Start (tests shorten it).
     void SetIdleTimeout(std::chrono::milliseconds timeout) { m_limits.idleTimeout = timeout; }
+    void SetDeadline(std::chrono::milliseconds deadline) { m_limits.deadline = deadline; }
     const Limits& GetLimits() const { return m_limits; }
 
     // A path or file: URL reads the file; an http: or https: URL downloads it. Returns at once.
@@ -84,6 +91,8 @@ private:
     // Ends with `failure` once control is back in the event loop.
     void FinishLater(Failure failure, const QString& detail = {});
     void Request(const QUrl& url);
+    // A timer ran out: the reply is aborted, and its end reports `cause`.
+    void StopReply(Failure cause);
     void OnReplyFinished();
     void Finish(State state, Failure failure = NoFailure, const QString& detail = {});
     void DropReply();
@@ -91,6 +100,7 @@ private:
     Limits m_limits;
     QNetworkAccessManager* m_pNetwork = nullptr;
     QTimer* m_pIdle = nullptr;
+    QTimer* m_pDeadline = nullptr;
     QPointer<QNetworkReply> m_pReply;
     State m_state = Idle;
     QString m_strSource;
@@ -101,5 +111,5 @@ private:
     int m_nHttpStatus = 0;
     QString m_strHttpReason;
     int m_nRedirects = 0;
-    bool m_bTimedOut = false;
+    Failure m_stopCause = NoFailure; // TimedOut or DeadlinePassed once a timer has stopped the reply
 };

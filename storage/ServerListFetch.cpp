@@ -33,6 +33,10 @@ QString CServerListFetch::GetErrorText() const
         return tr("Could not download \"%1\": the server did not answer within %2 seconds.")
             .arg(source)
             .arg(GetTimeout());
+    case DeadlinePassed:
+        return tr("Could not download \"%1\": it took longer than %2 seconds.")
+            .arg(source)
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(GetLimits().deadline).count());
     case Redirected:
     case TooManyRedirects:
     case RedirectScheme:

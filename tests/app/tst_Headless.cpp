@@ -381,6 +381,45 @@ private slots:
         QVERIFY2(m_out.contains(bad ? "PAD check: 1 error" : "PAD check: no errors"), m_out.constData());
     }
 
+    // Hostile PAD files at the size cap are refused with one finding each, quickly and in little
+    // memory (bench/make-hostile-pads.py makes the same shapes for measuring).
+    void checkPadRefusesHostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("finding");
+        const qsizetype cap = 2'000'000;
+        const QByteArray root = "<XML_DIZ_INFO>";
+        const QByteArray end = "</XML_DIZ_INFO>";
+        const QByteArray dtd = "<!DOCTYPE XML_DIZ_INFO [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>" + root + "<a>";
+        QTest::newRow("internal entity") << dtd + QByteArray("&e;").repeated((cap - dtd.size() - 19) / 3) + "</a>"
+                + end << "1, column 1: it declares a DTD (<!DOCTYPE>), which a PAD file does not have.";
+        const qsizetype depth = (cap - root.size() - end.size()) / 7;
+        QTest::newRow("nested elements") << root + QByteArray("<a>").repeated(depth)
+                + QByteArray("</a>").repeated(depth)
+                + end << "1, column 314: its elements are nested more than 100 deep.";
+        const QByteArray value = QByteArray(cap - 40, 'x');
+        QTest::newRow("huge attribute") << "<XML_DIZ_INFO a=\"" + value + "\">" + end
+                                        << "1, column 1: a tag is longer than 65536 characters.";
+        QByteArray tag = "<XML_DIZ_INFO";
+        for (int i = 0; tag.size() < cap - 40; ++i)
+            tag += " a" + QByteArray::number(i, 16) + "=\"\"";
+        QTest::newRow("tag of many attributes")
+            << tag + ">" + end << "1, column 1: a tag has more than 256 attributes.";
+    }
+    void checkPadRefusesHostileFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, finding);
+        QVERIFY(bytes.size() <= 2'000'000 && bytes.size() > 1'999'000);
+        m_dir->Write(QStringLiteral("hostile.xml"), bytes);
+        m_process = std::make_unique<QProcess>();
+        m_process->start(HeadlessProcess::Program(),
+            { "--check-pad", m_dir->FilePath(QStringLiteral("hostile.xml")), "--data-dir", m_dir->Path() });
+        QCOMPARE(Finish(), 1);
+        QCOMPARE(
+            QString::fromUtf8(m_out), "error: The PAD file is not read at line " + finding + "\nPAD check: 1 error.\n");
+    }
+
     // Over https the PAD's server must be trusted: a certificate nobody signed is a fetch failure.
     void checkPadOverHttpsWithAnUntrustedCertificate()
     {

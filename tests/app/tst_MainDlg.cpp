@@ -432,6 +432,49 @@ private slots:
         }
     }
 
+    // A PAD server that never answers holds nothing up: the fetch's box is cancelled, and then no
+    // pass starts, nothing is logged and nothing more is shown.
+    void padFetchCancelled_data()
+    {
+        QTest::addColumn<bool>("beforeAPass");
+        QTest::newRow("before a pass") << true;
+        QTest::newRow("Check PAD file") << false;
+    }
+    void padFetchCancelled()
+    {
+        QFETCH(bool, beforeAPass);
+        m_server->SetHandler("/silent-pad.xml", { 200, "text/xml", "", {}, 0, true });
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = m_server->Url("/silent-pad.xml");
+        Open(files);
+        const QStringList logBefore = Log();
+        QStringList opened;
+        ModalDriver driver(
+            [&](QWidget* dialog) {
+                opened << dialog->objectName();
+                QTRY_VERIFY(m_server->HeldCount("/silent-pad.xml") == 1);
+                if (auto* cancel = dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_PAD_FETCH_CANCEL)))
+                    cancel->click();
+                else
+                    dialog->close();
+            },
+            30000);
+        if (beforeAPass)
+            Click(Ids::IDC_START);
+        else
+            MenuItem(Ids::ID_CHECK_PAD)->trigger();
+        QVERIFY(driver.Opened());
+        QCOMPARE(opened, QStringList { Ids::ControlName(Ids::IDD_PAD_FETCH) });
+        QVERIFY(!m_dlg->findChild<QDialog*>(Ids::ControlName(Ids::IDD_PAD_FETCH)));
+        QCOMPARE(Shown(), QStringList());
+        QCOMPARE(Log(), logBefore);
+        QCOMPARE(m_ended->count(), 0);
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+        VerifyCommands(true, false, false);
+        m_server->ReleaseHeld();
+    }
+
     void configurationRefusedDuringARun()
     {
         HoldSecondSite();

@@ -138,6 +138,8 @@ private slots:
                                   << "sends it on to \"http://127.0.0.1";
         QTest::newRow("time-out") << "SERVER/silent.txt"
                                   << "did not answer within 2 seconds";
+        QTest::newRow("past the deadline") << "SERVER/trickle.txt"
+                                           << "it took longer than 3 seconds.";
         QTest::newRow("no host") << "http:///list.txt"
                                  << "\"http:///list.txt\" is not a valid web address.";
         QTest::newRow("other scheme") << "ftp://127.0.0.1/list.txt"
@@ -154,9 +156,14 @@ private slots:
         source.replace("SERVER", m_server->Url(""));
         m_server->SetHandler("/moved.txt", { 302, "text/plain", "", { { "Location", "/elsewhere.txt" } }, 0, false });
         m_server->SetHandler("/silent.txt", { 200, "text/plain", "", {}, 0, true });
+        Response trickle { 200, "text/plain", "\r\n", {}, 0, false };
+        trickle.endless = true;
+        trickle.intervalMs = 100;
+        m_server->SetHandler("/trickle.txt", trickle);
 
         CServerListFetch fetch;
         fetch.SetTimeout(2);
+        fetch.SetDeadline(std::chrono::seconds(3));
         QSignalSpy finished(&fetch, &CServerListFetch::Finished);
         fetch.Start(source);
         QCOMPARE(finished.count(), 0); // never before Start has returned

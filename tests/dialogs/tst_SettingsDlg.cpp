@@ -85,6 +85,7 @@ private slots:
     void fillFromPad();
     void fillFromPadFailure_data();
     void fillFromPadFailure();
+    void fillFromPadCancelled();
 
 private:
     std::unique_ptr<TempDataDir> m_dir;
@@ -504,6 +505,40 @@ void tst_SettingsDlg::fillFromPadFailure()
     QCOMPARE(Control<QLineEdit>(&dialog, Ids::IDC_EMAIL)->text(), QStringLiteral("me@example.com"));
     QCOMPARE(Control<CHoverTipComboBox>(&dialog, Ids::IDC_CATEGORIES)->count(), 2);
     QVERIFY(Control<QLabel>(&dialog, Ids::IDC_SETTINGS_NOTE)->text().isEmpty());
+}
+
+// A PAD server that never answers: the fetch's box appears, and its Cancel ends the fetch with
+// nothing filled in and nothing shown.
+void tst_SettingsDlg::fillFromPadCancelled()
+{
+    TestHttpServer server;
+    server.SetHandler("/pad.xml", { 200, "text/xml", "", {}, 0, true });
+    CAppSettings settings(QStringLiteral("settings.ini"));
+    CCategoryList list;
+    Fill(list, 2);
+    CSettingsDlg dialog(settings, list);
+    dialog.show();
+    Control<QLineEdit>(&dialog, Ids::IDC_PAD_URL)->setText(server.Url("/pad.xml"));
+    Control<QLineEdit>(&dialog, Ids::IDC_EMAIL)->setText(QStringLiteral("me@example.com"));
+
+    auto* fill = Control<QPushButton>(&dialog, Ids::IDC_FILL_FROM_PAD);
+    fill->click();
+    auto* box = dialog.findChild<QDialog*>(Ids::ControlName(Ids::IDD_PAD_FETCH));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(server.HeldCount("/pad.xml"), 1);
+    QCOMPARE(QApplication::activeModalWidget(), box);
+    QCOMPARE(Control<QLabel>(box, Ids::IDC_PAD_FETCH_STATUS)->text(), QStringLiteral("Reading the PAD file..."));
+    WidgetShots::Keep(box->grab().toImage(), QStringLiteral("dialog-pad-fetch"));
+    Control<QPushButton>(box, Ids::IDC_PAD_FETCH_CANCEL)->click();
+
+    QVERIFY(!box->isVisible());
+    QVERIFY(fill->isEnabled());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(CMessageBox::TakeShown().size(), 0);
+    QCOMPARE(Control<QLineEdit>(&dialog, Ids::IDC_EMAIL)->text(), QStringLiteral("me@example.com"));
+    QVERIFY(Control<QLabel>(&dialog, Ids::IDC_SETTINGS_NOTE)->text().isEmpty());
+    server.ReleaseHeld();
 }
 
 QTEST_MAIN(tst_SettingsDlg)

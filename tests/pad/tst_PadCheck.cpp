@@ -142,6 +142,8 @@ private slots:
                                    << "it is larger than 2 MB, too large for a PAD file.";
         QTest::newRow("never ends") << "SERVER/endless.xml"
                                     << "the server sent no data for 1 second.";
+        QTest::newRow("trickles past the deadline") << "SERVER/trickle.xml"
+                                                    << "the download took longer than 2 seconds.";
         QTest::newRow("not found") << "SERVER/missing.xml"
                                    << "the server answered 404 Not Found.";
         QTest::newRow("refused") << TestHttpServer::RefusedUrl("/pad.xml")
@@ -166,6 +168,11 @@ private slots:
         Response endless { 200, "text/xml", pad.substr(0, pad.size() / 2), {}, 0, false };
         endless.endless = true;
         m_server->SetHandler("/endless.xml", endless);
+        // Data well within the idle time-out, for ever.
+        Response trickle { 200, "text/xml", "<!-- -->", {}, 0, false };
+        trickle.endless = true;
+        trickle.intervalMs = 100;
+        m_server->SetHandler("/trickle.xml", trickle);
         for (QString* text : { &source, &reason }) {
             text->replace("SERVER", m_server->Url(""));
             text->replace("DIR", dir.Path());
@@ -173,6 +180,7 @@ private slots:
 
         CPadCheck check;
         check.SetIdleTimeout(std::chrono::milliseconds(1000));
+        check.SetDeadline(std::chrono::milliseconds(2000));
         QElapsedTimer clock;
         clock.start();
         const QStringList findings = Run(check, source);
@@ -185,6 +193,8 @@ private slots:
         QVERIFY(check.GetPad().GetPaths().isEmpty());
         if (QTest::currentDataTag() == QLatin1String("never ends"))
             QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed()))); // after the time-out
+        if (QTest::currentDataTag() == QLatin1String("trickles past the deadline"))
+            QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A page that is not a PAD is fetched, but reading it gives one error and no field findings.

@@ -474,6 +474,77 @@ private slots:
         QCOMPARE(pad.GetCategoryClass(), categoryClass);
     }
 
+    // A hostile file is refused with one finding before it can take much time or memory; a file
+    // just within each limit still reads.
+    void boundedReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("finding"); // empty: read, and the field "a" holds "A & B"
+        const QString head = QStringLiteral("<?xml version=\"1.0\"?>\n<XML_DIZ_INFO>");
+        const QString tail = QStringLiteral("<a>A &amp; &#x42;</a></XML_DIZ_INFO>");
+        const auto nested = [&](int levels) {
+            return head + QStringLiteral("<n>").repeated(levels) + QStringLiteral("</n>").repeated(levels) + tail;
+        };
+        // A root tag of `length` characters with `attributes` attributes, the first one long.
+        const auto tag = [&](qsizetype length, int attributes) {
+            QString open = QStringLiteral("<XML_DIZ_INFO");
+            for (int i = 1; i < attributes; ++i)
+                open += QStringLiteral(" a%1=\"\"").arg(i);
+            open += QStringLiteral(" a0=\"\">");
+            open.insert(open.size() - 2, QString(length - open.size(), QLatin1Char('x')));
+            return QStringLiteral("<?xml version=\"1.0\"?>\n") + open + tail;
+        };
+        QTest::newRow("DTD") << QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE XML_DIZ_INFO [<!ENTITY e "
+                                               "\"x\">]>\n<XML_DIZ_INFO><a>&e;</a></XML_DIZ_INFO>")
+                             << "at line 2, column 1: it declares a DTD (<!DOCTYPE>), which a PAD file does not have.";
+        QTest::newRow("DTD in a comment") << head + QStringLiteral("<!-- <!DOCTYPE x> -->") + tail << "";
+        QTest::newRow("100 deep") << nested(CPadFile::kMaxDepth - 1) << "";
+        QTest::newRow("101 deep") << nested(CPadFile::kMaxDepth)
+                                  << "at line 2, column 314: its elements are nested more than 100 deep.";
+        QTest::newRow("50000 elements") << head + QStringLiteral("<e/>").repeated(CPadFile::kMaxElements - 2) + tail
+                                        << "";
+        QTest::newRow("50001 elements") << head + QStringLiteral("<e/>").repeated(CPadFile::kMaxElements - 1) + tail
+                                        << "at line 2, column 200013: it holds more than 50000 elements.";
+        QTest::newRow("65536-character tag") << tag(CPadFile::kMaxTagLength, 1) << "";
+        QTest::newRow("65537-character tag")
+            << tag(CPadFile::kMaxTagLength + 1, 1) << "at line 2, column 1: a tag is longer than 65536 characters.";
+        QTest::newRow("\">\" and \"=\" inside a long tag's quotes")
+            << tag(CPadFile::kMaxTagLength + 1, 1).replace(QStringLiteral("xxx"), QStringLiteral("x>=\'"))
+            << "at line 2, column 1: a tag is longer than 65536 characters.";
+        QTest::newRow("256 attributes") << tag(4000, CPadFile::kMaxAttributes) << "";
+        QTest::newRow("257 attributes") << tag(4000, CPadFile::kMaxAttributes + 1)
+                                        << "at line 2, column 1: a tag has more than 256 attributes.";
+    }
+    void boundedReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, finding);
+        CPadFile pad;
+        const bool read = pad.Read(text.toUtf8());
+        const std::vector<CPadFinding> findings = CPadChecker::Check(pad, QString(), QString(), QDate());
+        if (finding.isEmpty()) {
+            QVERIFY2(read, qPrintable(pad.GetErrorText()));
+            QCOMPARE(pad.GetValue("a"), QString("A & B"));
+            return;
+        }
+        QVERIFY(!read);
+        QVERIFY(pad.IsRefused());
+        QVERIFY(pad.GetPaths().isEmpty());
+        QCOMPARE(findings.size(), size_t(1));
+        QCOMPARE(findings[0].sentence, "The PAD file is not read " + finding);
+    }
+
+    // A field with a path longer than anyone reads is not kept; the others are.
+    void overlongPathIsNoField()
+    {
+        const QString name = QString(CPadFile::kMaxPathLength, QLatin1Char('n'));
+        CPadFile pad;
+        QVERIFY(pad.Read(
+            QStringLiteral("<XML_DIZ_INFO><%1>x</%1><%1><b>y</b></%1><c>z</c></XML_DIZ_INFO>").arg(name).toUtf8()));
+        QCOMPARE(pad.GetPaths(), QStringList({ name, "c" }));
+        QCOMPARE(pad.GetValue(name), QString("x"));
+    }
+
     void failedReadHoldsNothing()
     {
         CPadFile pad;
