@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "resources/Version.h"
 
 #include <QtTest>
 
@@ -71,7 +72,7 @@ private slots:
             QVERIFY2(help.simplified().contains(QLatin1String(expected)), expected);
         QVERIFY(commandLine.Parse({ "quellix", "--version" }));
         QVERIFY(commandLine.IsSet(CCommandLine::Version));
-        QCOMPARE(CCommandLine::VersionText(), QStringLiteral("Norvane Quellix 1.0"));
+        QCOMPARE(CCommandLine::VersionText(), QStringLiteral("Norvane Quellix " QUELLIX_VERSION));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/MainDlg.h"
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
@@ -166,7 +167,7 @@ private slots:
     void windowAtRest()
     {
         Open();
-        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Norvane Quellix 1.0"));
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Norvane Quellix " QUELLIX_VERSION));
         VerifyCommands(true, false, false);
         QCOMPARE(m_dlg->minimumSize(), m_dlg->size());
         auto* list = Control<QTableWidget>(m_dlg.get(), Ids::IDC_STATUS_LIST);
