@@ -4,7 +4,6 @@
 #include <QLatin1StringView>
 
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -38,7 +37,7 @@ void Install()
         return;
     g_previous = qInstallMessageHandler(Handle);
     // Chromium's own log writes its errors to stderr past Qt (a site whose certificate fails adds
-    // three lines to the row that says so): its fatal errors only, unless the user chose a level.
+    // its lines to the row that says so): its fatal errors only, unless the user chose a level.
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--log-level") && !flags.contains("--enable-logging"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
