@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "resources/Version.h"
 #include "settings/AppSettings.h"
 
 #include <iterator>
@@ -34,6 +35,9 @@ constexpr OptionRow kOptions[] = {
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
+    { CCommandLine::NoSandbox, nullptr, "no-sandbox", nullptr, nullptr,
+        "run the browser without its sandbox, which cannot work for root: needed to run as root (also "
+        "QTWEBENGINE_DISABLE_SANDBOX=1)" },
     { CCommandLine::Help, "h", "help", nullptr, nullptr, "show this help" },
     { CCommandLine::Version, nullptr, "version", nullptr, nullptr, "show the version" },
 };
@@ -172,5 +176,5 @@ QString CCommandLine::HelpText() const
 
 QString CCommandLine::VersionText()
 {
-    return QStringLiteral("Norvane Quellix 1.0");
+    return QStringLiteral("Norvane Quellix " QUELLIX_VERSION);
 }

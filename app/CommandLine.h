@@ -21,6 +21,7 @@ public:
         RetryFailed,
         NoPadCheck,
         CheckPad,
+        NoSandbox,
         Help,
         Version,
         OptionCount

@@ -16,6 +16,7 @@
 #include "report/RunHistory.h"
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/MenuXP.h"
 #include "widgets/MenuXPEntry.h"
@@ -110,7 +111,7 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
 {
     setObjectName(Ids::ControlName(Ids::IDD_MAIN));
     setWindowIcon(m_hIcon);
-    setWindowTitle(QStringLiteral("Norvane Quellix 1.0"));
+    setWindowTitle(QStringLiteral("Norvane Quellix " QUELLIX_VERSION));
 
     CreateMenus();
     CreateControls();

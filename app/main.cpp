@@ -3,9 +3,12 @@
 #include "app/ConsoleOutput.h"
 #include "app/HeadlessRun.h"
 #include "app/MainApp.h"
+#include "app/MessageFilter.h"
+#include "app/SandboxCheck.h"
 #include "app/UpdateServersCommand.h"
 #include "browser/HTMLCtrl.h"
 #include "platform/DataDir.h"
+#include "resources/Version.h"
 
 #include <QApplication>
 
@@ -68,12 +71,15 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    if (!SandboxCheck::Prepare(commandLine.IsSet(CCommandLine::NoSandbox)))
+        return 2;
+    MessageFilter::Install();
     CHTMLCtrl::PrepareEnvironment();
     // The browser shares its OpenGL contexts with the widgets; Qt wants to know before it starts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellix"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));
     CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
 
     if (headless) {

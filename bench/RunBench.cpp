@@ -8,6 +8,7 @@
 
 #include "SiteServer.h"
 #include "WindowPass.h"
+#include "app/SandboxCheck.h"
 #include "browser/HTMLCtrl.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
@@ -321,7 +322,7 @@ void PrintLongPass(const PassResult& run, const LoopResult& before, const LoopRe
 void Usage()
 {
     std::fputs("Usage: quellix_bench [--sites N] [--stretch N] [--program PATH] [--no-pass] [--no-view-html]\n"
-               "                     [--engine-variants] [--window]\n"
+               "                     [--engine-variants] [--window] [--no-sandbox]\n"
                "  --sites N       number of sites (default 60)\n"
                "  --stretch N     with at least 2N sites, also compare the first N sites with the last N\n"
                "                  (default 100)\n"
@@ -331,7 +332,9 @@ void Usage()
                "  --engine-variants  the bare loop with engine settings that might save time\n"
                "  --window        a pass in the program's window on the display instead (default 1200\n"
                "                  sites): the last 2 x stretch sites alternate between blocks left alone\n"
-               "                  and blocks with the list scrolled or the window resized all the time\n",
+               "                  and blocks with the list scrolled or the window resized all the time\n"
+               "  --no-sandbox    the browsers without their sandbox, here and in the program (needed as\n"
+               "                  root, as for the program)\n",
         stderr);
 }
 
@@ -347,6 +350,7 @@ int main(int argc, char* argv[])
     bool viewHtml = true;
     bool window = false;
     bool sitesGiven = false;
+    bool noSandbox = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sites" && i + 1 < argc) {
@@ -364,6 +368,8 @@ int main(int argc, char* argv[])
             window = true;
         } else if (arg == "--engine-variants") {
             variants = true;
+        } else if (arg == "--no-sandbox") {
+            noSandbox = true;
         } else {
             Usage();
             return 2;
@@ -382,6 +388,9 @@ int main(int argc, char* argv[])
         std::fputs("quellix_bench: --window shows the window: run it on a display, or under xvfb-run\n", stderr);
         return 2;
     }
+    // The program started here inherits the switch (QTWEBENGINE_DISABLE_SANDBOX).
+    if (!SandboxCheck::Prepare(noSandbox))
+        return 2;
     CHTMLCtrl::PrepareEnvironment();
     QApplication app(argc, argv);
 

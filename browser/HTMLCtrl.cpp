@@ -19,9 +19,7 @@
 #include <QWebEngineView>
 
 #include <langinfo.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 // The body text one GetBodyHtml waits for. Shared with the script's callback, which may come
@@ -461,13 +459,6 @@ void CHTMLCtrl::PrepareEnvironment()
     // a fraction of that.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (geteuid() != 0)
-        return;
-    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
-    if ((!disabled.isEmpty() && disabled != "0") || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
-        return;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    std::fputs("Quellix: running as root, so the browser's sandbox is turned off.\n", stderr);
 }
 
 QByteArray CHTMLCtrl::EncodePostData(const QString& text)

@@ -57,9 +57,8 @@ public:
     void Shutdown();
 
     // Called by main() before the application object exists. The browser view is drawn by Qt
-    // Quick's software renderer unless the environment names another (QT_QUICK_BACKEND). When the
-    // program runs as root the browser cannot start with its sandbox, so the sandbox is turned off
-    // (said once on stderr).
+    // Quick's software renderer unless the environment names another (QT_QUICK_BACKEND). The
+    // browser's sandbox is not touched here: main() checks it.
     static void PrepareEnvironment();
 
     // The bytes a POST carries for `text`: the locale's 8-bit encoding, no terminating zero.

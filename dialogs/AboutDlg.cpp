@@ -2,6 +2,7 @@
 
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 #include "widgets/DialogUnits.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     icon->setPixmap(LoadIconResource(Ids::IDR_MAINFRAME).pixmap(32, 32));
     icon->setGeometry(QRect(DialogUnits::ToPixels(QRect(7, 15, 0, 0), base).topLeft(), QSize(32, 32)));
 
-    auto* text = new QLabel(QStringLiteral("Norvane Quellix Version 1.0"), this);
+    auto* text = new QLabel(QStringLiteral("Norvane Quellix Version " QUELLIX_VERSION), this);
     place(text, 35, 14, 140, 8);
     text->adjustSize();
 

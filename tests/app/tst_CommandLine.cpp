@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "resources/Version.h"
 
 #include <QtTest>
 
@@ -67,11 +68,12 @@ private slots:
         const QString help = commandLine.HelpText();
         QVERIFY2(help.startsWith("Usage: quellix [options]\n"), qPrintable(help));
         for (const char* expected : { "--headless", "--data-dir <DIR>", "--update-servers <SOURCE>", "-h, --help",
-                 "--version", "130 when interrupted by Ctrl-C", "(also QUELLIX_DATA_DIR)" })
+                 "--version", "130 when interrupted by Ctrl-C", "(also QUELLIX_DATA_DIR)", "--no-sandbox",
+                 "(also QTWEBENGINE_DISABLE_SANDBOX=1)" })
             QVERIFY2(help.simplified().contains(QLatin1String(expected)), expected);
         QVERIFY(commandLine.Parse({ "quellix", "--version" }));
         QVERIFY(commandLine.IsSet(CCommandLine::Version));
-        QCOMPARE(CCommandLine::VersionText(), QStringLiteral("Norvane Quellix 1.0"));
+        QCOMPARE(CCommandLine::VersionText(), QStringLiteral("Norvane Quellix " QUELLIX_VERSION));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "resources/Version.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using Response = TestHttpServer::Response;
 
@@ -17,6 +19,8 @@ namespace {
 
 const char kAccepted[] = "<html><body><p>PAD successfully added</p></body></html>";
 const char kRejected[] = "<html><body><p>Sorry, no.</p></body></html>";
+const char kRootRefusal[] = "Quellix: running as root, where the browser's sandbox cannot work. Run Quellix as an "
+                            "ordinary user, or add --no-sandbox.\n";
 
 } // namespace
 
@@ -59,14 +63,20 @@ class tst_Headless : public QObject {
         static const char* const paths[] = { "/one.php", "/two.php", "/three.php" };
         return m_server->Url(paths[n - 1]);
     }
-    void Start(RunFiles files = {}, const QStringList& extra = {})
+    // `environment`: NAME=value entries over the test's own.
+    void Start(RunFiles files = {}, const QStringList& extra = {}, const QStringList& environment = {},
+        const QStringList& command = { "--headless" })
     {
         if (files.scriptUrls.isEmpty())
             files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
         files.Write(*m_dir);
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->start(HeadlessProcess::Program(), QStringList { "--headless", "--data-dir", m_dir->Path() } + extra);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        m_process->setProcessEnvironment(variables);
+        m_process->start(HeadlessProcess::Program(), command + QStringList { "--data-dir", m_dir->Path() } + extra);
         QVERIFY2(m_process->waitForStarted(10000), qPrintable(HeadlessProcess::Program()));
     }
     // Reads standard output until it holds `text` (true) or the time runs out.
@@ -451,6 +461,92 @@ private slots:
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
     }
 
+    // As root the browser starts only when the user turned its sandbox off: with --no-sandbox or Qt
+    // WebEngine's own switches. Commands that start no browser run as before.
+    void sandboxAsRoot_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("refused");
+        const QStringList pass { "--headless" };
+        QTest::newRow("pass") << pass << QStringList() << QStringList() << true;
+        QTest::newRow("window") << QStringList() << QStringList() << QStringList() << true;
+        QTest::newRow("pass, --no-sandbox") << pass << QStringList { "--no-sandbox" } << QStringList() << false;
+        QTest::newRow("pass, QTWEBENGINE_DISABLE_SANDBOX")
+            << pass << QStringList() << QStringList { "QTWEBENGINE_DISABLE_SANDBOX=1" } << false;
+        QTest::newRow("pass, --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS")
+            << pass << QStringList()
+            << QStringList { "QTWEBENGINE_CHROMIUM_FLAGS=--disable-dev-shm-usage --no-sandbox" } << false;
+        QTest::newRow("--check-pad") << QStringList { "--check-pad" } << QStringList() << QStringList() << false;
+    }
+    void sandboxAsRoot()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only as root");
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, environment);
+        QFETCH(bool, refused);
+        RunFiles files;
+        files.padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(files.padUrl).toStdString());
+        // The tests' environment turns the sandbox off; each row says how it is turned off, if at all.
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        Start(files, extra, environment, command);
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), refused ? 2 : 0);
+        const QByteArray errors = m_process->readAllStandardError();
+        if (refused) {
+            QCOMPARE(errors, QByteArray(kRootRefusal));
+            QCOMPARE(m_out, QByteArray());
+            QVERIFY(m_server->Requests().empty());
+            QVERIFY(!QFile::exists(m_dir->FilePath(RunFiles::LogName())));
+        } else if (command.contains("--check-pad")) {
+            QCOMPARE(m_out, QByteArray("PAD check: no errors.\n"));
+        } else {
+            QCOMPARE(m_out,
+                Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + Row("ERROR", 2) + Row("SUBMITTING", 3)
+                    + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
+        }
+    }
+
+    // A pass's stderr holds none of the engine's notices, nor the lines Chromium's own log writes
+    // for a site whose certificate fails; with QT_LOGGING_RULES set the user sees them all.
+    void quietStderr_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("quiet") << QStringList() << true;
+        QTest::newRow("QT_LOGGING_RULES") << QStringList { "QT_LOGGING_RULES=qt.webenginecontext.debug=true" } << false;
+    }
+    void quietStderr()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(bool, quiet);
+        TestHttpServer tls(TestHttpServer::Https);
+        QVERIFY(tls.Port() > 0);
+        tls.SetPage("/four.php", kAccepted);
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1), tls.Url("/four.php") };
+        Start(files, {}, environment);
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QVERIFY2(m_out.contains(
+                     "ERROR\t" + tls.Url("/four.php").toUtf8() + "\tno-answer\tnet::ERR_CERT_AUTHORITY_INVALID\n"),
+            m_out.constData());
+        const QByteArray errors = m_process->readAllStandardError();
+        // The last: a line of Chromium's own log, such as "[...:ERROR:ssl_client_socket_impl.cc(999)] handshake
+        // failed".
+        for (const char* notice : { "qt.webenginecontext", "GL Type", "No suitable graphics backend found",
+                 "Sandboxing disabled by user.", ":ERROR:" }) {
+            QVERIFY2(errors.contains(notice) != quiet, errors.constData());
+        }
+        if (quiet)
+            QCOMPARE(errors, QByteArray());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -458,7 +554,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("help") << QStringList { "--help" } << false << 0 << QByteArray("Usage: quellix");
-        QTest::newRow("version") << QStringList { "--version" } << false << 0 << QByteArray("Norvane Quellix 1.0\n");
+        QTest::newRow("version") << QStringList { "--version" } << false << 0
+                                 << QByteArray("Norvane Quellix " QUELLIX_VERSION "\n");
         QTest::newRow("unknown option") << QStringList { "--headless", "--fast" } << true << 2
                                         << QByteArray("quellix: unknown argument: --fast\n");
         QTest::newRow("data dir without folder") << QStringList { "--headless", "--data-dir" } << true << 2

@@ -1,6 +1,7 @@
 #include "app/MainDlg.h"
 #include "platform/SignalNotifier.h"
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
@@ -174,7 +175,7 @@ private slots:
     void windowAtRest()
     {
         Open();
-        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Norvane Quellix 1.0"));
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Norvane Quellix " QUELLIX_VERSION));
         VerifyCommands(true, false, false);
         QCOMPARE(m_dlg->minimumSize(), m_dlg->size());
         auto* list = Control<QTableWidget>(m_dlg.get(), Ids::IDC_STATUS_LIST);

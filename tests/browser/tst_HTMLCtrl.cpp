@@ -321,14 +321,14 @@ private slots:
         delete browser;
     }
 
-    void sandboxOffForRoot()
+    // Only the user turns the sandbox off (main() does not start the browser as root without
+    // that): preparing the browser leaves it on, for root too.
+    void sandboxLeftOnForRoot()
     {
-        if (geteuid() != 0)
-            QSKIP("only as root");
         const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
         qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
         CHTMLCtrl::PrepareEnvironment();
-        QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+        QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
     }
 };

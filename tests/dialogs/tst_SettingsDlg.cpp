@@ -295,7 +295,13 @@ void tst_SettingsDlg::chooserPutsThePath()
             QVERIFY(chooser);
             filter = chooser->nameFilters().join(QLatin1Char(';'));
             suffix = chooser->defaultSuffix();
-            chooser->selectFile(target);
+            // The chooser's file name box takes the keyboard focus once the chooser is active, and
+            // from then on selectFile() leaves the box as it is: wait for that, then type the path
+            // into the box as a user does.
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTRY_VERIFY(name->hasFocus());
+            name->setText(target);
             QMetaObject::invokeMethod(chooser, "accept");
         });
         Control<QPushButton>(&dialog, Ids::IDC_BROWSE_LOGFILE)->click();
