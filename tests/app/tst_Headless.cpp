@@ -378,13 +378,13 @@ private slots:
                                        << QByteArray(
                                               "error: The PAD cannot be fetched: the server answered 404 Not Found "
                                               "\\x1B]0;OWNED\\x07 \\x1B[31m.\nPAD check: 1 error.\n");
-        QTest::newRow("PAD value")
-            << QByteArray()
-            << QByteArray("me\x7f\xc2\x9b"
-                          "31m\xc2\x9d@me.example")
-            << QByteArray(
-                   "warning: Company_Info/Contact_Info/Author_Email: Author_Email \"me\\x7F\\x9B31m\\x9D@me.example\" "
-                   "does not look like an e-mail address.\nPAD check: no errors, 1 warning.\n");
+        QTest::newRow("PAD value") << QByteArray()
+                                   << QByteArray("me\x7f\xc2\x9b"
+                                                 "31m\xc2\x9d(at)me.example")
+                                   << QByteArray(
+                                          "warning: Company_Info/Contact_Info/Author_Email: Author_Email "
+                                          "\"me\\x7F\\x9B31m\\x9D(at)me.example\" "
+                                          "does not look like an e-mail address.\nPAD check: no errors, 1 warning.\n");
     }
     void checkPadEscapesWhatItQuotes()
     {
