@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <algorithm>
-
 namespace {
 
 bool IsSpace(QChar c)
@@ -12,46 +10,17 @@ bool IsSpace(QChar c)
     return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' ';
 }
 
-bool StartsWithNoCase(QStringView text, qsizetype at, QLatin1String word)
+// What may stand right before an attribute name in a tag: white space, "/", or the quote that
+// closed the value before.
+bool MayPrecedeName(QChar c)
 {
-    return text.size() - at >= word.size() && text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    return IsSpace(c) || c == u'/' || c == u'"' || c == u'\'';
 }
 
-// Reads the attributes of a tag from `at` (just after its name) as the HTML tokenizer does, up to
-// its ">", and adds where each http-equiv name starts to `names`.
-void ReadMetaAttributes(QStringView page, qsizetype at, std::vector<qsizetype>& names)
+// What ends an attribute name.
+bool EndsName(QChar c)
 {
-    const qsizetype end = page.size();
-    while (at < end) {
-        while (at < end && (IsSpace(page[at]) || page[at] == u'/'))
-            ++at;
-        if (at >= end || page[at] == u'>')
-            return;
-        // An attribute name; a "=" as its first character belongs to it.
-        const qsizetype name = at++;
-        while (at < end && !IsSpace(page[at]) && page[at] != u'/' && page[at] != u'>' && page[at] != u'=')
-            ++at;
-        if (at - name == 10 && StartsWithNoCase(page, name, QLatin1String("http-equiv")))
-            names.push_back(name);
-        while (at < end && IsSpace(page[at]))
-            ++at;
-        if (at >= end || page[at] != u'=')
-            continue;
-        ++at;
-        while (at < end && IsSpace(page[at]))
-            ++at;
-        if (at >= end)
-            return;
-        if (page[at] == u'"' || page[at] == u'\'') {
-            const qsizetype close = page.indexOf(page[at], at + 1);
-            if (close < 0)
-                return;
-            at = close + 1;
-        } else {
-            while (at < end && !IsSpace(page[at]) && page[at] != u'>')
-                ++at;
-        }
-    }
+    return IsSpace(c) || c == u'/' || c == u'=' || c == u'>';
 }
 
 } // namespace
@@ -66,16 +35,23 @@ QByteArray KeptPage::Head()
 
 std::vector<qsizetype> KeptPage::HttpEquivNames(QStringView page)
 {
+    // One pass, whatever the page holds. Where a tag begins and ends depends on the tag before it
+    // and on the context (a script, a comment, a noscript read with scripts off), so this does not
+    // follow tags: from the first "<meta" on, every "http-equiv" that stands as an attribute name
+    // could, and is taken.
     std::vector<qsizetype> names;
     const QLatin1String meta("<meta");
-    for (qsizetype at = page.indexOf(meta, 0, Qt::CaseInsensitive); at >= 0;
-         at = page.indexOf(meta, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = at + meta.size();
-        if (after < page.size() && (IsSpace(page[after]) || page[after] == u'/' || page[after] == u'>'))
-            ReadMetaAttributes(page, after, names);
+    qsizetype first = page.indexOf(meta, 0, Qt::CaseInsensitive);
+    while (first >= 0 && first + meta.size() < page.size() && !EndsName(page[first + meta.size()]))
+        first = page.indexOf(meta, first + 1, Qt::CaseInsensitive);
+    if (first < 0)
+        return names;
+    const QLatin1String name("http-equiv");
+    for (qsizetype at = page.indexOf(name, first, Qt::CaseInsensitive); at >= 0;
+         at = page.indexOf(name, at + name.size(), Qt::CaseInsensitive)) {
+        const qsizetype after = at + name.size();
+        if (MayPrecedeName(page[at - 1]) && (after == page.size() || EndsName(page[after])))
+            names.push_back(at);
     }
-    // A "<meta" inside another's quoted value reads some of the same attributes again.
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }

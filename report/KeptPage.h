@@ -18,9 +18,11 @@ namespace KeptPage {
 // The bytes every kept page starts with.
 QByteArray Head();
 
-// Where each http-equiv attribute name of a <meta> tag starts in `page`, in order. Every "<meta"
-// is read as the start of a tag, wherever it stands (text, a comment, a script), so that none the
-// browser would read as a tag is missed.
+// Where each http-equiv attribute name of a <meta> tag starts in `page`, in order, in time linear
+// in the page. So that none is missed, whatever context a tag stands in, every "http-equiv" after
+// the first "<meta" that stands as an attribute name would (after white space, "/" or a quote,
+// before white space, "/", "=", ">" or the end) counts; a text that spells one out that way is
+// changed too.
 std::vector<qsizetype> HttpEquivNames(QStringView page);
 
 // What goes in front of each of them.
