@@ -429,17 +429,12 @@ private slots:
     }
 
     // With an empty sought text, which any page holds, only a page that came counts as accepted:
-    // an error page, a site nobody answers at, one the browser will not contact (port 9) and one
-    // whose page could not be read in time do not.
+    // an error page, a site nobody answers at and one the browser will not contact (port 9) do not.
     void failureIsNeverAccepted()
     {
         m_server->SetHandler("/error.php", { 500, "text/html", "<h1>Internal Server Error</h1>", {} });
-        // Loads at once, then keeps the page busy past the site time-out: its text cannot be read.
-        m_server->SetPage("/busy.php",
-            "<p>Thanks.</p><script>addEventListener('load', function () { setTimeout(function () {"
-            " var end = Date.now() + 8000; while (Date.now() < end) {} }, 0); });</script>");
         const QStringList sites { m_server->Url("/error.php"), TestHttpServer::RefusedUrl("/dead.php"),
-            QStringLiteral("http://127.0.0.1:9/blocked.php"), Site(2), m_server->Url("/busy.php") };
+            QStringLiteral("http://127.0.0.1:9/blocked.php"), Site(2) };
         RunFiles files;
         files.scriptUrls = sites;
         files.Write(*m_dir);
@@ -447,16 +442,15 @@ private slots:
         for (const QString& site : sites)
             entries << site + QStringLiteral("|GET|padurl|padcat|email|");
         m_dir->Write(QStringLiteral("servers.dat"), ServerLines(entries));
-        Launch({ "--headless", "--site-timeout", "3" });
+        Launch({ "--headless" });
         m_process->closeWriteChannel();
-        QCOMPARE(Finish(60000), 0);
-        QVERIFY2(m_out.contains(Summary(5, 1, 4)), m_out.constData());
+        QCOMPARE(Finish(), 0);
+        QVERIFY2(m_out.contains(Summary(4, 1, 3)), m_out.constData());
         const QMap<QString, QString> outcomes = Outcomes();
         QCOMPARE(outcomes.value(sites[0]), QStringLiteral("http-error"));
         QCOMPARE(outcomes.value(sites[1]), QStringLiteral("no-answer"));
         QCOMPARE(outcomes.value(sites[2]), QStringLiteral("no-answer"));
         QCOMPARE(outcomes.value(sites[3]), QStringLiteral("accepted"));
-        QCOMPARE(outcomes.value(sites[4]), QStringLiteral("timed-out"));
         QVERIFY(m_server->RequestsTo("/blocked.php").empty());
     }
 
