@@ -1,6 +1,7 @@
 #include "app/ConsoleView.h"
 
 #include "app/ConsoleOutput.h"
+#include "platform/ControlEscape.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -92,15 +93,15 @@ void CConsoleView::Shutdown()
 
 void CConsoleView::AppendRow(const QString& status, const QString& scriptUrl)
 {
-    PrintLine(status + QLatin1Char('\t') + scriptUrl, false);
+    PrintLine(status + QLatin1Char('\t') + EscapeControls(scriptUrl), false);
 }
 
 void CConsoleView::SiteFinished(const SiteEnd& end)
 {
-    QString row = end.status + QLatin1Char('\t') + end.result.scriptUrl + QLatin1Char('\t')
+    QString row = end.status + QLatin1Char('\t') + EscapeControls(end.result.scriptUrl) + QLatin1Char('\t')
         + SiteOutcomeWord(end.result.outcome);
     if (!end.result.detail.isEmpty())
-        row += QLatin1Char('\t') + end.result.detail;
+        row += QLatin1Char('\t') + EscapeControls(end.result.detail);
     PrintLine(row, false);
 }
 

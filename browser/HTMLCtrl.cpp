@@ -50,6 +50,20 @@ QString ScriptLiteral(const QString& text)
     return literal + QLatin1Char('"');
 }
 
+// The engine would not contact the site at all: a port it blocks (9, 25, 6000...), or an address
+// it cannot use. Nobody answered, so it counts as no answer, not as a site without a page.
+bool IsRefusedBeforeSending(const QWebEngineLoadingInfo& info)
+{
+    constexpr int kInvalidUrl = -300; // the engine's net::ERR_INVALID_URL
+    constexpr int kDisallowedScheme = -301; // net::ERR_DISALLOWED_URL_SCHEME
+    constexpr int kUnknownScheme = -302; // net::ERR_UNKNOWN_URL_SCHEME
+    constexpr int kUnsafePort = -312; // net::ERR_UNSAFE_PORT
+    if (info.errorDomain() != QWebEngineLoadingInfo::HttpErrorDomain)
+        return false;
+    const int code = info.errorCode();
+    return code == kInvalidUrl || code == kDisallowedScheme || code == kUnknownScheme || code == kUnsafePort;
+}
+
 bool OnThreadOf(const QObject* object)
 {
     return QThread::currentThread() == object->thread();
@@ -246,6 +260,10 @@ void CHTMLCtrl::StartNavigation(std::uint64_t generation, const QString& address
         Complete(generation, ResultRefused, { 0, true, QStringLiteral("address refused: %1").arg(url.scheme()) });
         return;
     }
+    if (CHTMLPage::IsMalformedHost(url)) {
+        Complete(generation, ResultRefused, { 0, true, QStringLiteral("malformed address") });
+        return;
+    }
     // Connected before load(): a failure can be reported from inside it.
     m_nActiveGeneration = generation;
     m_bStartSeen = false;
@@ -304,7 +322,7 @@ void CHTMLCtrl::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         } else {
             const bool noAnswer = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
                 || info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain
-                || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain;
+                || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain || IsRefusedBeforeSending(info);
             Complete(generation, ResultLoadFailed, { 0, noAnswer, info.errorString() });
         }
         return;

@@ -1,5 +1,7 @@
 #include "browser/HTMLPage.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QWebEngineCertificateError>
 #include <QWebEngineSettings>
 
@@ -22,6 +24,23 @@ bool CHTMLPage::IsAllowedAddress(const QUrl& url)
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return true;
     return scheme == QLatin1String("about") && url.path().compare(QLatin1String("blank"), Qt::CaseInsensitive) == 0;
+}
+
+bool CHTMLPage::IsMalformedHost(const QUrl& url)
+{
+    QString host = url.host();
+    if (host.contains(QLatin1Char(':')))
+        return false; // IPv6
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    const QString last = host.mid(host.lastIndexOf(QLatin1Char('.')) + 1);
+    static const QRegularExpression number(QStringLiteral("^([0-9]+|0[xX][0-9a-fA-F]*)$"));
+    if (!number.match(last).hasMatch())
+        return false;
+    // Qt writes every form of IPv4 address that the engine reads ("0x7f.1", "127.1") as four
+    // decimal numbers; whatever else ends in a number is malformed.
+    QHostAddress address;
+    return !address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol;
 }
 
 QWebEnginePage* CHTMLPage::createWindow(WebWindowType)

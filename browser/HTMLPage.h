@@ -12,6 +12,9 @@ public:
     CHTMLPage(QWebEngineProfile* profile, QObject* parent);
 
     static bool IsAllowedAddress(const QUrl& url);
+    // A host that ends in a number but is no IPv4 address ("256.1.1.1", "foo.123"): Qt takes it
+    // for a name, the engine refuses to load it and says nothing at all.
+    static bool IsMalformedHost(const QUrl& url);
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;

@@ -1,6 +1,7 @@
 #include "pad/PadCheck.h"
 
 #include "pad/PadChecker.h"
+#include "platform/ControlEscape.h"
 #include "storage/BoundedDownload.h"
 
 #include <QEventLoop>
@@ -131,9 +132,10 @@ QString CPadCheck::GetFindingLines() const
 QString CPadCheck::FindingLine(const CPadFinding& finding)
 {
     QString line = finding.severity == CPadFinding::error ? QStringLiteral("error: ") : QStringLiteral("warning: ");
+    // A finding is one line of our own that may quote the PAD or the server word for word.
     if (!finding.field.isEmpty())
-        line += finding.field + QStringLiteral(": ");
-    return line + finding.sentence;
+        line += EscapeControls(finding.field) + QStringLiteral(": ");
+    return line + EscapeControls(finding.sentence);
 }
 
 QString CPadCheck::SeverityName(CPadFinding::ESeverity severity)

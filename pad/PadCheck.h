@@ -67,8 +67,9 @@ public:
 
     // "PAD check: no errors." / "PAD check: 1 error, 2 warnings." / "PAD check: no errors, 1 warning."
     static QString Verdict(const std::vector<CPadFinding>& findings);
-    // One line per finding, as the console prints it: "error: <field>: <sentence>", or
-    // "warning: <sentence>" when the finding concerns the whole file.
+    // One line per finding, as the console prints it and the log keeps it: "error: <field>:
+    // <sentence>", or "warning: <sentence>" when the finding concerns the whole file; control
+    // characters that the finding quotes are escaped (EscapeControls).
     static QString FindingLine(const CPadFinding& finding);
     // Every finding's line, each ended by a line break; empty without findings.
     QString GetFindingLines() const;

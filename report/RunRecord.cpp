@@ -1,6 +1,8 @@
 #include "report/RunRecord.h"
 
+#include "platform/ControlEscape.h"
 #include "report/CsvFile.h"
+#include "report/KeptPage.h"
 #include "report/RunHistory.h"
 #include "submission/SiteOutcome.h"
 
@@ -71,7 +73,7 @@ QByteArray CsvLine(const CSiteResult& result)
         result.method,
         SiteOutcomeWord(result.outcome),
         result.httpStatus != 0 ? QString::number(result.httpStatus) : QString(),
-        result.detail,
+        EscapeControls(result.detail),
         StartedText(result.started),
         QString::number(result.durationMs),
     });
@@ -208,20 +210,36 @@ QString CRunRecord::WritePage(const QString& path, const QString& page) const
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return QStringLiteral("cannot write %1: %2").arg(Native(path), file.errorString());
+    const auto failed = [&] {
+        const QString error = QStringLiteral("cannot write %1: %2").arg(Native(path), file.errorString());
+        // Half a page is of no use, and on a full disk its space is wanted.
+        file.close();
+        file.remove();
+        return error;
+    };
+    const QByteArray head = KeptPage::Head();
+    if (file.write(head) != head.size())
+        return failed();
     const QStringView text(page);
+    const std::vector<qsizetype> names = KeptPage::HttpEquivNames(text);
+    const QByteArray prefix(KeptPage::kNeutralPrefix);
+    auto name = names.begin();
     for (qsizetype at = 0; at < text.size();) {
+        if (name != names.end() && *name == at) {
+            if (file.write(prefix) != prefix.size())
+                return failed();
+            ++name;
+        }
         qsizetype length = std::min(kPageChunk, text.size() - at);
+        if (name != names.end())
+            length = std::min(length, *name - at);
         // A surrogate pair split between two pieces would come out as two invalid characters.
+        // (A piece that ends at an attribute name ends in white space or a quote.)
         if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
             --length;
         const QByteArray bytes = text.sliced(at, length).toUtf8();
-        if (file.write(bytes) != bytes.size()) {
-            const QString error = QStringLiteral("cannot write %1: %2").arg(Native(path), file.errorString());
-            // Half a page is of no use, and on a full disk its space is wanted.
-            file.close();
-            file.remove();
-            return error;
-        }
+        if (file.write(bytes) != bytes.size())
+            return failed();
         at += length;
     }
     return {};

@@ -18,7 +18,7 @@ struct CSiteResult;
 //
 //   report.csv     one line per finished site, appended and handed to the system as the site ends,
 //                  so a crash of the program loses nothing that was done
-//   pages/NNN.html the page each site brought, as it was judged (UTF-8)
+//   pages/NNN.html the page each site brought, as it was judged (UTF-8), made inert (KeptPage)
 //   report.html    the pass at a glance, written by Finish
 //
 //   CRunRecord record(CDataDir::Get());

@@ -1,5 +1,7 @@
 #include "storage/ServerListFetch.h"
 
+#include "platform/ControlEscape.h"
+
 CServerListFetch::CServerListFetch(QObject* parent)
     : CBoundedDownload({ kMaxBytes, 0, std::chrono::seconds(30) }, parent)
 {
@@ -12,8 +14,9 @@ int CServerListFetch::GetTimeout() const
 
 QString CServerListFetch::GetErrorText() const
 {
-    const QString& source = GetSource();
-    const QString& detail = GetFailureDetail();
+    // Printed on the terminal by --update-servers: the server's words and the address are escaped.
+    const QString source = EscapeControls(GetSource());
+    const QString detail = EscapeControls(GetFailureDetail());
     switch (GetFailure()) {
     case NoFailure:
         return {};

@@ -15,7 +15,7 @@ public:
         ResultOk = 0,
         ResultLoadFailed = 1, // no page: host not found, refused, certificate error, 204, a download...
         ResultStopped = 2, // released by StopAndRelease
-        ResultRefused = 3, // not an http, https or about:blank address
+        ResultRefused = 3, // not an http, https or about:blank address, or a malformed one
         ResultRendererGone = 4, // the page's renderer crashed or was killed
         ResultShutdown = 5, // the wait was cut short by Shutdown
         ResultTimedOut = 6, // the site's time-out ran out
@@ -48,7 +48,9 @@ public:
     // network's error text.
     struct Navigation {
         int httpStatus = 0;
-        bool noAnswer = false; // no connection, unknown host, TLS failure, reset
+        // No connection, unknown host, TLS failure, reset, or an address the browser refuses to
+        // contact (a blocked port, a malformed address): nothing was sent or nobody answered.
+        bool noAnswer = false;
         QString errorText;
     };
     virtual Navigation LastNavigation() const = 0;

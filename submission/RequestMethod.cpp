@@ -62,24 +62,27 @@ std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QStr
         return 1;
     }
     const QString body = browser.GetBodyHtml();
-    const std::int32_t result = body.contains(sought, Qt::CaseSensitive) ? 0 : 1;
-    if (!judgement)
-        return result;
     const IBrowserControl::Navigation info = browser.LastNavigation();
-    // A stop or time-out that came while the body text was asked for leaves it empty.
+    // A stop or time-out that came while the body text was asked for leaves it empty. Only a page
+    // that came whole, without an error status and with something in it, is judged by the sought
+    // text: a failure never counts as accepted, even when the sought text is empty.
     const IBrowserControl::SiteState state = browser.GetSiteState();
-    if (result == 0)
-        *judgement = { ESiteOutcome::accepted, info.httpStatus, QString(), body };
-    else if (state == IBrowserControl::SiteStopped)
-        *judgement = { ESiteOutcome::stopped, info.httpStatus, QString(), std::nullopt };
+    CJudgement verdict;
+    if (state == IBrowserControl::SiteStopped)
+        verdict = { ESiteOutcome::stopped, info.httpStatus, QString(), std::nullopt };
     else if (state == IBrowserControl::SiteTimedOut)
-        *judgement = { ESiteOutcome::timedOut, info.httpStatus, QString(), std::nullopt };
+        verdict = { ESiteOutcome::timedOut, info.httpStatus, QString(), std::nullopt };
     else if (info.httpStatus >= 400)
-        *judgement = { ESiteOutcome::httpError, info.httpStatus, QString::number(info.httpStatus), body };
+        verdict = { ESiteOutcome::httpError, info.httpStatus, QString::number(info.httpStatus), body };
     else if (IsEmptyDocument(body))
-        *judgement = { ESiteOutcome::noPage, info.httpStatus, QStringLiteral("empty document"), body };
+        verdict = { ESiteOutcome::noPage, info.httpStatus, QStringLiteral("empty document"), body };
+    else if (body.contains(sought, Qt::CaseSensitive))
+        verdict = { ESiteOutcome::accepted, info.httpStatus, QString(), body };
     else
-        *judgement = { ESiteOutcome::rejected, info.httpStatus, QString(), body };
+        verdict = { ESiteOutcome::rejected, info.httpStatus, QString(), body };
+    const std::int32_t result = verdict.outcome == ESiteOutcome::accepted ? 0 : 1;
+    if (judgement)
+        *judgement = std::move(verdict);
     return result;
 }
 

@@ -24,8 +24,8 @@ public:
     bool IsSameName(const CRequestMethod& other) const;
 
     // Sends the request through `browser` and returns 0 when the site accepted the PAD (its answer
-    // page holds the sought substring), 1 otherwise, a failed request included. With `judgement`,
-    // also says what the site's answer was.
+    // page came with a status below 400, is not empty and holds the sought substring), 1 otherwise,
+    // a failed request included. With `judgement`, also says what the site's answer was.
     virtual std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
         CCategory category, CJudgement* judgement = nullptr)
         = 0;

@@ -12,8 +12,9 @@
 enum class ESiteOutcome {
     accepted, // the answer page holds the site's text
     rejected, // a page came without it
-    httpError, // a page with status 400 or more came without it; detail: the status
-    noAnswer, // no connection, unknown host, TLS failure, reset; detail: the network error
+    httpError, // a page with status 400 or more came, whatever it holds; detail: the status
+    noAnswer, // no connection, unknown host, TLS failure, reset, an address the browser will not
+              // contact (a blocked port, a malformed address); detail: the network error
     noPage, // 204, a download or an empty document
     timedOut, // the site took longer than the site time-out
     stopped, // Stop or Pause ended it

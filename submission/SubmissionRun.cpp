@@ -1,5 +1,6 @@
 #include "submission/SubmissionRun.h"
 
+#include "platform/ControlEscape.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLog.h"
 #include "submission/IBrowserControl.h"
@@ -316,7 +317,7 @@ int CSubmissionRun::OnSubmissionProcess()
         site = StartedSite(server, sites[static_cast<size_t>(i)] + 1);
         QElapsedTimer clock;
         clock.start();
-        m_log.Write(QStringLiteral("SUBMITTING: ") + server.m_strScriptUrl);
+        m_log.Write(QStringLiteral("SUBMITTING: ") + EscapeControls(server.m_strScriptUrl));
 
         std::int32_t result = 1;
         CJudgement judgement;
@@ -369,7 +370,7 @@ int CSubmissionRun::OnSubmissionProcess()
         end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
         end.percent = static_cast<int>(static_cast<double>(i) / total * 100);
         m_view.SiteFinished(end);
-        m_log.Write(end.status + QStringLiteral(": ") + server.m_strScriptUrl);
+        m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(server.m_strScriptUrl));
     }
     return 1;
 }

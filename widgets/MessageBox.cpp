@@ -22,6 +22,8 @@ CMessageBox::Answer ShowOnScreen(QWidget* owner, const CMessageBox::Box& box)
     QMessageBox message(box.icon == CMessageBox::IconError ? QMessageBox::Critical : QMessageBox::Information,
         box.caption, box.text, box.buttons == CMessageBox::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
         owner);
+    // The text may quote a site, a PAD or a list: shown as written, never guessed to be markup.
+    message.setTextFormat(Qt::PlainText);
     if (box.buttons == CMessageBox::YesNo)
         message.setEscapeButton(QMessageBox::No);
     const int result = message.exec();

@@ -4,6 +4,7 @@
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
+#include "support/storage/ServerLines.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -70,14 +71,31 @@ class tst_Headless : public QObject {
         if (files.scriptUrls.isEmpty())
             files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
         files.Write(*m_dir);
+        Launch(command, environment, extra);
+    }
+    // The program with these arguments, the test's data folder and then `extra`; `environment` as
+    // for Start.
+    void Launch(const QStringList& arguments, const QStringList& environment = {}, const QStringList& extra = {})
+    {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : environment)
             variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         m_process->setProcessEnvironment(variables);
-        m_process->start(HeadlessProcess::Program(), command + QStringList { "--data-dir", m_dir->Path() } + extra);
+        m_process->start(HeadlessProcess::Program(), arguments + QStringList { "--data-dir", m_dir->Path() } + extra);
         QVERIFY2(m_process->waitForStarted(10000), qPrintable(HeadlessProcess::Program()));
+    }
+    // The finished rows of the output: script URL (as printed) and outcome word.
+    QMap<QString, QString> Outcomes() const
+    {
+        QMap<QString, QString> outcomes;
+        for (const QByteArray& line : m_out.split('\n')) {
+            const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() >= 3)
+                outcomes.insert(QString::fromUtf8(parts.at(1)), QString::fromUtf8(parts.at(2)));
+        }
+        return outcomes;
     }
     // Reads standard output until it holds `text` (true) or the time runs out.
     bool WaitForOutput(const QByteArray& text, int timeoutMs = 30000)
@@ -442,6 +460,93 @@ private slots:
         QCOMPARE(Finish(), 1);
         QVERIFY2(m_out.startsWith("error: The PAD cannot be fetched: "), m_out.constData());
         QVERIFY(tls.Requests().empty());
+    }
+
+    // A server's reason phrase and a PAD's values reach the terminal with their control
+    // characters escaped: they can neither retitle nor recolour it.
+    void checkPadEscapesWhatItQuotes_data()
+    {
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("pad");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("reason phrase") << QByteArray("Not Found \x1b]0;OWNED\x07 \x1b[31m") << QByteArray()
+                                       << QByteArray(
+                                              "error: The PAD cannot be fetched: the server answered 404 Not Found "
+                                              "\\x1B]0;OWNED\\x07 \\x1B[31m.\nPAD check: 1 error.\n");
+        QTest::newRow("PAD value") << QByteArray()
+                                   << QByteArray("me\x7f\xc2\x9b"
+                                                 "31m\xc2\x9d(at)me.example")
+                                   << QByteArray(
+                                          "warning: Company_Info/Contact_Info/Author_Email: Author_Email "
+                                          "\"me\\x7F\\x9B31m\\x9D(at)me.example\" "
+                                          "does not look like an e-mail address.\nPAD check: no errors, 1 warning.\n");
+    }
+    void checkPadEscapesWhatItQuotes()
+    {
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, pad);
+        QFETCH(QByteArray, output);
+        const QString padUrl = m_server->Url("/pad.xml");
+        Response response;
+        response.status = pad.isEmpty() ? 404 : 200;
+        response.reason = reason.toStdString();
+        response.body
+            = GoodPad(padUrl).toUtf8().replace("me@me.example</Author_Email>", pad + "</Author_Email>").toStdString();
+        m_server->SetHandler("/pad.xml", response);
+        Launch({ "--check-pad", padUrl });
+        QCOMPARE(Finish(), pad.isEmpty() ? 1 : 0);
+        QCOMPARE(m_out, output);
+    }
+
+    // Addresses merged from a server list may hold C1 control characters (an escape can't be in an
+    // address): the rows and the log show them escaped.
+    void mergedAddressIsEscaped()
+    {
+        const QString hostile = m_server->Url("/m") + QChar(0x9B) + QStringLiteral("31m") + QChar(0x85) + ".php";
+        const QString shown = m_server->Url("/m\\x9B31m\\x85.php");
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1) };
+        files.Write(*m_dir);
+        m_dir->Write(QStringLiteral("list.txt"), ServerLines({ hostile + "|GET|padurl|padcat|email|successfully" }));
+        Launch({ "--update-servers", m_dir->FilePath(QStringLiteral("list.txt")) });
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out, QByteArray("Servers database updated: 1 added, 0 replaced, 1 kept.\n"));
+
+        m_out.clear();
+        Launch({ "--headless" });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out,
+            Row("SUBMITTING", 1) + Row("DONE", 1) + "SUBMITTING\t" + shown.toUtf8() + "\nERROR\t" + shown.toUtf8()
+                + "\thttp-error\t404\n" + Summary(2, 1, 1) + ReportLine());
+        QCOMPARE(Log().mid(6, 2), QStringList({ "SUBMITTING: " + shown, "ERROR: " + shown }));
+        QVERIFY(!m_dir->Read(RunFiles::LogName()).contains('\x85'));
+    }
+
+    // With an empty sought text, which any page holds, only a page that came counts as accepted:
+    // an error page, a site nobody answers at and one the browser will not contact (port 9) do not.
+    void failureIsNeverAccepted()
+    {
+        m_server->SetHandler("/error.php", { 500, "text/html", "<h1>Internal Server Error</h1>", {} });
+        const QStringList sites { m_server->Url("/error.php"), TestHttpServer::RefusedUrl("/dead.php"),
+            QStringLiteral("http://127.0.0.1:9/blocked.php"), Site(2) };
+        RunFiles files;
+        files.scriptUrls = sites;
+        files.Write(*m_dir);
+        QStringList entries;
+        for (const QString& site : sites)
+            entries << site + QStringLiteral("|GET|padurl|padcat|email|");
+        m_dir->Write(QStringLiteral("servers.dat"), ServerLines(entries));
+        Launch({ "--headless" });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QVERIFY2(m_out.contains(Summary(4, 1, 3)), m_out.constData());
+        const QMap<QString, QString> outcomes = Outcomes();
+        QCOMPARE(outcomes.value(sites[0]), QStringLiteral("http-error"));
+        QCOMPARE(outcomes.value(sites[1]), QStringLiteral("no-answer"));
+        QCOMPARE(outcomes.value(sites[2]), QStringLiteral("no-answer"));
+        QCOMPARE(outcomes.value(sites[3]), QStringLiteral("accepted"));
+        QVERIFY(m_server->RequestsTo("/blocked.php").empty());
     }
 
     void secondInterruptEndsAtOnce()

@@ -102,9 +102,9 @@ class tst_HostileSites : public QObject {
         s.SetHandler("/h3-no-content", { 204, "text/html", {}, {} });
         AddSite(QStringLiteral("/h3-no-content"), false, QStringLiteral("<body"), QStringLiteral("ERROR"));
 
-        // An HTTP error whose page arrived is the site's answer, judged like any other.
+        // An HTTP error is a failure, even when its page holds the sought text.
         s.SetHandler("/h4-server-error", { 500, "text/html", Html("<h1>Internal Server Error</h1>accepted-4"), {} });
-        AddSite(QStringLiteral("/h4-server-error"), false, QStringLiteral("accepted-4"), QStringLiteral("DONE"));
+        AddSite(QStringLiteral("/h4-server-error"), false, QStringLiteral("accepted-4"), QStringLiteral("ERROR"));
 
         s.SetHandler("/h5-redirect-loop", { 302, "text/html", Html("moved"), { { "Location", "/h5-redirect-loop" } } });
         AddSite(QStringLiteral("/h5-redirect-loop"), true, QStringLiteral("<body"), QStringLiteral("ERROR"));
@@ -274,7 +274,7 @@ private slots:
             { "download", "no-page" },
             { "popups", "accepted" },
             { "no-content", "no-page" },
-            { "server-error", "accepted" },
+            { "server-error", "http-error" },
             { "navigates-away", "accepted" },
             { "image", "rejected" },
             { "plain-text", "accepted" },

@@ -476,6 +476,53 @@ private slots:
         m_server->ReleaseHeld();
     }
 
+    // What a server or a PAD says reaches the log with its control characters escaped.
+    void padFindingsFromOutsideAreEscapedInTheLog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("pad");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("reason phrase") << 404 << QByteArray("Not Found \x1b]0;OWNED\x07 \x1b[31m") << QByteArray()
+                                       << "PAD check: error: The PAD cannot be fetched: the server answered 404 Not "
+                                          "Found \\x1B]0;OWNED\\x07 \\x1B[31m.";
+        QTest::newRow("PAD value") << 200 << QByteArray()
+                                   << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_DIZ_INFO><Web_Info>"
+                                                 "<Application_URLs><Application_XML_File_URL>http://me.example/pad"
+                                                 "\xc2\x9b"
+                                                 "31m\xc2\x85.xml</Application_XML_File_URL></Application_URLs>"
+                                                 "</Web_Info></XML_DIZ_INFO>")
+                                   << "PAD check: error: Web_Info/Application_URLs/Application_XML_File_URL: "
+                                      "Application_XML_File_URL is \"http://me.example/pad\\x9B31m\\x85.xml\", not the "
+                                      "submitted PAD URL \"%1\": the sites would fetch that file instead.";
+    }
+    void padFindingsFromOutsideAreEscapedInTheLog()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, pad);
+        QFETCH(QString, line);
+        Response response;
+        response.status = status;
+        response.reason = reason.toStdString();
+        response.contentType = "text/xml";
+        response.body = pad.toStdString();
+        m_server->SetHandler("/pad.xml", response);
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = m_server->Url("/pad.xml");
+        Open(files);
+        ModalDriver driver([](QWidget* dialog) { dialog->close(); }, 30000); // the findings: Cancel
+        Click(Ids::IDC_START);
+        QVERIFY(QTest::qWaitFor([&] { return driver.Opened(); }, 30000));
+        line.replace(QLatin1String("%1"), files.padUrl);
+        QVERIFY2(Log().contains(line), qPrintable(Log().join(QLatin1Char('\n'))));
+        const QByteArray bytes = m_dir->Read(RunFiles::LogName());
+        for (const char control : { '\x1b', '\x07', '\x9b', '\x85' })
+            QVERIFY(!bytes.contains(control));
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+    }
+
     void configurationRefusedDuringARun()
     {
         HoldSecondSite();

@@ -123,17 +123,31 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("expected");
-        QTest::newRow("refused") << TestHttpServer::RefusedUrl("/addpad.php") << int(CHTMLCtrl::ResultLoadFailed);
+        QTest::addColumn<bool>("noAnswer");
+        QTest::newRow("refused") << TestHttpServer::RefusedUrl("/addpad.php") << int(CHTMLCtrl::ResultLoadFailed)
+                                 << true;
         QTest::newRow("https to a plain server")
-            << m_server->Url("/x").replace("http:", "https:") << int(CHTMLCtrl::ResultLoadFailed);
-        QTest::newRow("file scheme") << QStringLiteral("file:///etc/hostname") << int(CHTMLCtrl::ResultRefused);
-        QTest::newRow("javascript scheme") << QStringLiteral("javascript:alert(1)") << int(CHTMLCtrl::ResultRefused);
+            << m_server->Url("/x").replace("http:", "https:") << int(CHTMLCtrl::ResultLoadFailed) << true;
+        QTest::newRow("file scheme") << QStringLiteral("file:///etc/hostname") << int(CHTMLCtrl::ResultRefused) << true;
+        QTest::newRow("javascript scheme")
+            << QStringLiteral("javascript:alert(1)") << int(CHTMLCtrl::ResultRefused) << true;
+        // The browser refuses to contact these at all (the load would otherwise never end).
+        QTest::newRow("blocked port") << QStringLiteral("http://127.0.0.1:9/addpad.php")
+                                      << int(CHTMLCtrl::ResultLoadFailed) << true;
+        QTest::newRow("IPv4 out of range")
+            << QStringLiteral("http://256.1.1.1/addpad.php") << int(CHTMLCtrl::ResultRefused) << true;
+        QTest::newRow("name ending in a number")
+            << QStringLiteral("http://sites.123/addpad.php?padurl=a%3ab") << int(CHTMLCtrl::ResultRefused) << true;
+        QTest::newRow("no content") << m_server->Url("/no-content") << int(CHTMLCtrl::ResultLoadFailed) << false;
     }
     void noPageIsAFailure()
     {
         QFETCH(QString, url);
         QFETCH(int, expected);
+        QFETCH(bool, noAnswer);
+        m_server->SetHandler("/no-content", { 204, "text/html", {}, {} });
         QCOMPARE(Navigate(url), expected);
+        QCOMPARE(m_browser->LastNavigation().noAnswer, noAnswer);
     }
 
     void aboutBlankAndBodyText()

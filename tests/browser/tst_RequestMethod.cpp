@@ -35,8 +35,8 @@ class tst_RequestMethod : public QObject {
     }
 
     // Submit on a worker thread, as the run does; -100 when it did not return.
-    std::int32_t Submit(
-        const CServerDescription& server, const QString& padUrl, const QString& email, const QString& category)
+    std::int32_t Submit(const CServerDescription& server, const QString& padUrl, const QString& email,
+        const QString& category, CJudgement* judgement = nullptr)
     {
         CAppSettings settings(QStringLiteral("settings.ini"));
         settings.padURL = padUrl;
@@ -45,7 +45,7 @@ class tst_RequestMethod : public QObject {
         WorkerCall call([&] {
             // The run's step before every site.
             m_browser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
-            result = server.m_pMethod->Submit(*m_browser, server, settings, CCategory(category));
+            result = server.m_pMethod->Submit(*m_browser, server, settings, CCategory(category), judgement);
         });
         if (!call.Wait(20000))
             m_browser->StopAndRelease();
@@ -115,44 +115,64 @@ private slots:
         QCOMPARE(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     }
 
+    // A page that came whole is judged by the sought text; a failure never counts as accepted,
+    // even when the sought text is empty (which any page holds).
     void judging_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("sought");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("url"); // empty: the local site
         QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("outcome");
         QTest::newRow("found") << 200 << "<p>PAD successfully updated.</p>"
-                               << "successfully updated" << false << 0;
+                               << "successfully updated" << QString() << 0 << "accepted";
         QTest::newRow("case differs") << 200 << "<p>successfully</p>"
-                                      << "Successfully" << false << 1;
+                                      << "Successfully" << QString() << 1 << "rejected";
         QTest::newRow("markup counts") << 200 << "<p class=\"ok\">x</p>"
-                                       << "class=\"ok\"" << false << 0;
+                                       << "class=\"ok\"" << QString() << 0 << "accepted";
+        QTest::newRow("empty sought, page came") << 200 << "<p>Thanks.</p>"
+                                                 << "" << QString() << 0 << "accepted";
+        // Both were accepted before an error page and an empty document stopped counting.
         QTest::newRow("empty sought, empty page") << 200 << ""
-                                                  << "" << false << 0;
+                                                  << "" << QString() << 1 << "no-page";
         QTest::newRow("error status, answer arrived") << 404 << "<p>successfully updated</p>"
-                                                      << "successfully updated" << false << 0;
+                                                      << "successfully updated" << QString() << 1 << "http-error";
+        QTest::newRow("empty sought, error page") << 500 << "<h1>Internal Server Error</h1>"
+                                                  << "" << QString() << 1 << "http-error";
         QTest::newRow("no content") << 204 << ""
-                                    << "" << false << 1;
+                                    << "" << QString() << 1 << "no-page";
         QTest::newRow("refused connection") << 200 << ""
-                                            << "" << true << 1;
+                                            << "" << TestHttpServer::RefusedUrl("/judge.php") << 1 << "no-answer";
+        // Addresses the browser will not contact: nothing was sent, nobody answered.
+        QTest::newRow("blocked port") << 200 << ""
+                                      << ""
+                                      << "http://127.0.0.1:9/judge.php" << 1 << "no-answer";
+        QTest::newRow("malformed address") << 200 << ""
+                                           << ""
+                                           << "http://256.0.0.1/judge.php" << 1 << "no-answer";
     }
     void judging()
     {
         QFETCH(int, status);
         QFETCH(QString, page);
         QFETCH(QString, sought);
-        QFETCH(bool, refused);
+        QFETCH(QString, url);
         QFETCH(int, expected);
+        QFETCH(QString, outcome);
         TestHttpServer::Response response;
         response.status = status;
         response.body = page.toStdString();
         m_server->SetHandler("/judge.php", response);
-        const QString url = refused ? TestHttpServer::RefusedUrl("/judge.php") : m_server->Url("/judge.php");
-        for (CRequestMethod* method : { m_methods->Get(), m_methods->Post() })
+        if (url.isEmpty())
+            url = m_server->Url("/judge.php");
+        for (CRequestMethod* method : { m_methods->Get(), m_methods->Post() }) {
+            CJudgement judgement;
             QCOMPARE(Submit(Server(method, url, sought), QStringLiteral("http://x.example/p.xml"),
-                         QStringLiteral("a@x.example"), QStringLiteral("Games")),
+                         QStringLiteral("a@x.example"), QStringLiteral("Games"), &judgement),
                 expected);
+            QCOMPARE(SiteOutcomeWord(judgement.outcome), outcome);
+        }
     }
 };
 

@@ -267,6 +267,31 @@ private slots:
         QCOMPARE(CPadCheck::FindingLine(CPadFinding::FetchFailure("the server answered 404 Not Found")),
             QString("error: The PAD cannot be fetched: the server answered 404 Not Found."));
     }
+
+    // What a server or a PAD says goes into a finding's line with its control characters escaped:
+    // printed on a terminal or kept in the log, it can neither retitle nor recolour the terminal.
+    void outsideTextIsEscapedInTheLine()
+    {
+        Response hostile;
+        hostile.status = 404;
+        hostile.reason = "Not Found \x1b]0;OWNED\x07 \x1b[31m";
+        m_server->SetHandler("/pad.xml", hostile);
+        CPadCheck check;
+        QCOMPARE(Run(check, m_server->Url("/pad.xml")),
+            QStringList { "error: The PAD cannot be fetched: the server answered 404 Not Found \\x1B]0;OWNED\\x07 "
+                          "\\x1B[31m." });
+
+        std::string pad = GoodPad(m_server->Url("/pad.xml"));
+        const std::string email = "author@quill.example.com";
+        pad.replace(pad.find(email), email.size(),
+            "author\t\xc2\x9b"
+            "31m\xc2\x85@quill");
+        m_server->SetPage("/pad.xml", pad);
+        QCOMPARE(Run(check, m_server->Url("/pad.xml")),
+            QStringList {
+                "warning: Company_Info/Contact_Info/Author_Email: Author_Email \"author\\x09\\x9B31m\\x85@quill\" "
+                "does not look like an e-mail address." });
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PadCheck)

@@ -11,6 +11,10 @@
 namespace {
 
 const QByteArray kHeader = "position,script_url,method,outcome,http_status,detail,started,duration_ms\r\n";
+// What every kept page starts with: opened from disk, it may load and run nothing.
+const QByteArray kPageHead = "<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" "
+                             "content=\"default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src "
+                             "data:; form-action 'none'; base-uri 'none'; frame-src 'none'\">\n";
 
 QByteArray ReadFile(const QString& path)
 {
@@ -102,8 +106,8 @@ private slots:
             expected += lines[i];
             QCOMPARE(ReadFile(csvPath), expected);
         }
-        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("pages/001.html"))), quoted.page->toUtf8());
-        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("pages/002.html"))), QByteArray("<p>busy</p>"));
+        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("pages/001.html"))), kPageHead + quoted.page->toUtf8());
+        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("pages/002.html"))), kPageHead + "<p>busy</p>");
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pages/003.html"))));
 
         QCOMPARE(record.ReportPath(), QString());
@@ -137,7 +141,7 @@ private slots:
         const QString again = QString::fromUtf8(ReadFile(record.ReportPath()));
         QVERIFY(again.contains(QStringLiteral("<td class=\"rejected\">rejected</td><td class=\"n\">1</td>")));
         QCOMPARE(again.count(QStringLiteral("<a href=")), 3);
-        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("pages/004.html"))), QByteArray());
+        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("pages/004.html"))), kPageHead);
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("pages/004.html"))));
     }
 
@@ -175,7 +179,7 @@ private slots:
         const QString pattern = QStringLiteral("<p>\u00e9\U0001F600&amp;</p>x\n");
         QCOMPARE(pattern.size() % 2, 1);
         const QString page = pattern.repeated(1'100'000);
-        const QByteArray expected = page.toUtf8();
+        const QByteArray expected = kPageHead + page.toUtf8();
         QVERIFY(expected.size() > 20 * 1024 * 1024);
 
         QTemporaryDir data;
@@ -188,6 +192,69 @@ private slots:
         const QByteArray written = ReadFile(QDir(record.Folder()).filePath(QStringLiteral("pages/1234.html")));
         QCOMPARE(written.size(), expected.size());
         QVERIFY(written == expected);
+    }
+
+    // A kept page reads as the site wrote it, but no meta tag in it may move the browser on: every
+    // http-equiv of a meta tag is renamed, wherever the tag stands and however it is written.
+    void keptPageIsInert_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("refresh")
+            << "<body><meta http-equiv=\"refresh\" content=\"0; url=http://x.example/\">Hi</body>"
+            << "<body><meta data-http-equiv=\"refresh\" content=\"0; url=http://x.example/\">Hi</body>";
+        QTest::newRow("any case, unquoted, after a slash")
+            << "<META content=0;url=/x HTTP-EQUIV=Refresh><Meta/Http-Equiv='refresh'/>"
+            << "<META content=0;url=/x data-HTTP-EQUIV=Refresh><Meta/data-Http-Equiv='refresh'/>";
+        QTest::newRow("\">\" inside a value does not end the tag")
+            << "<meta content=\"a>b\" http-equiv=\"refresh\"><meta x='>' http-equiv=refresh>"
+            << "<meta content=\"a>b\" data-http-equiv=\"refresh\"><meta x='>' data-http-equiv=refresh>";
+        QTest::newRow("a quote in another tag's text")
+            << "<script>var s = '<meta a=\"';</script><meta http-equiv=refresh content=\"0\">"
+            << "<script>var s = '<meta a=\"';</script><meta data-http-equiv=refresh content=\"0\">";
+        QTest::newRow("in a noscript's raw text") << "<noscript><meta http-equiv=refresh content=0></noscript>"
+                                                  << "<noscript><meta data-http-equiv=refresh content=0></noscript>";
+        QTest::newRow("text and other tags stay")
+            << "<p title=\"http-equiv\">http-equiv=refresh</p><metadata http-equiv=x><meta name=http-equiv>"
+            << "<p title=\"http-equiv\">http-equiv=refresh</p><metadata http-equiv=x><meta name=http-equiv>";
+        QTest::newRow("a tag cut off") << "<p>x</p><meta http-equiv"
+                                       << "<p>x</p><meta data-http-equiv";
+    }
+    void keptPageIsInert()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, kept);
+        QTemporaryDir data;
+        CRunRecord record(data.path());
+        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
+                     Local(5, 14, 10, 30, 0), 1, false),
+            QString());
+        QCOMPARE(record.Add(Result(1, QStringLiteral("http://127.0.0.1/a"), ESiteOutcome::accepted, page)), QString());
+        QCOMPARE(ReadFile(QDir(record.Folder()).filePath(QStringLiteral("pages/001.html"))), kPageHead + kept.toUtf8());
+    }
+
+    // Renamed attributes across the pieces a long page is written in, and a site's control
+    // characters in the detail of report.csv.
+    void longPageAndDetailFromOutside()
+    {
+        const QString pattern = QStringLiteral("<p>\U0001F600</p><meta http-equiv=refresh content=1>\n");
+        const QString page = pattern.repeated(20'000);
+        QTemporaryDir data;
+        CRunRecord record(data.path());
+        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
+                     Local(5, 14, 10, 30, 0), 1, false),
+            QString());
+        CSiteResult result = Result(1, QStringLiteral("http://127.0.0.1/a"), ESiteOutcome::noAnswer, page);
+        result.detail = QStringLiteral("net::ERR_X \x1b[31m\tred\u009b");
+        QCOMPARE(record.Add(result), QString());
+        const QDir folder(record.Folder());
+        QVERIFY(ReadFile(folder.filePath(QStringLiteral("pages/001.html")))
+            == kPageHead
+                + QString(page).replace(QStringLiteral("http-equiv"), QStringLiteral("data-http-equiv")).toUtf8());
+        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("report.csv"))),
+            kHeader
+                + "1,http://127.0.0.1/a,GET,no-answer,,net::ERR_X \\x1B[31m\\x09red\\x9B,"
+                  "2024-05-14T10:30:01.000+02:00,1000\r\n");
     }
 
     void pageLink_data()

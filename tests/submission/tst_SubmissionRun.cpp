@@ -22,7 +22,8 @@
 namespace {
 
 // Answers every site at once with a page, or holds the one site marked `held` until
-// StopAndRelease, as a page that never completes would.
+// StopAndRelease, as a page that never completes would; the page of a site marked by
+// TimeOutBodyOf loads, but its text is not read before the site's time-out.
 class ScriptedBrowser : public IBrowserControl {
 public:
     std::int32_t NavigateAndWait(const QString& address, Wait, const std::optional<QString>&) override
@@ -33,8 +34,10 @@ public:
             m_released.Reset();
             if (address.compare(QLatin1String("About:blank"), Qt::CaseInsensitive) == 0) {
                 m_body.clear();
+                m_bBodyTimedOut = false;
                 return 0;
             }
+            m_bBodyTimedOut = !m_bodyTimeOut.isEmpty() && address.startsWith(m_bodyTimeOut);
             m_requests.append(address);
             hold = !m_held.isEmpty() && address.startsWith(m_held);
             m_body = address.contains(QLatin1String("reject")) ? QStringLiteral("<body>no</body>")
@@ -49,19 +52,28 @@ public:
     QString GetBodyHtml() override
     {
         std::scoped_lock guard(m_mutex);
-        return m_body;
+        return m_bBodyTimedOut ? QString() : m_body;
     }
     void StopAndRelease() override { m_released.Set(); }
     void SetInputEnabled(bool) override { }
     void BeginSite(int) override { }
-    SiteState EndSite() override { return SiteRunning; }
+    SiteState EndSite() override { return GetSiteState(); }
     Navigation LastNavigation() const override { return {}; }
-    SiteState GetSiteState() const override { return SiteRunning; }
+    SiteState GetSiteState() const override
+    {
+        std::scoped_lock guard(m_mutex);
+        return m_bBodyTimedOut ? SiteTimedOut : SiteRunning;
+    }
 
     void Hold(const QString& urlPrefix)
     {
         std::scoped_lock guard(m_mutex);
         m_held = urlPrefix;
+    }
+    void TimeOutBodyOf(const QString& urlPrefix)
+    {
+        std::scoped_lock guard(m_mutex);
+        m_bodyTimeOut = urlPrefix;
     }
     void Shutdown() { m_released.Cancel(); }
     QStringList Requests()
@@ -73,9 +85,11 @@ public:
     CEvent reached;
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     CEvent m_released;
     QString m_held;
+    QString m_bodyTimeOut;
+    bool m_bBodyTimedOut = false;
     QString m_body;
     QStringList m_requests;
 };
@@ -272,6 +286,29 @@ private slots:
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.rows.size(), 6);
         QCOMPARE(f.view.boxes.last(), Summary(3, 2, 1));
+    }
+
+    // With an empty sought text every page that came counts as accepted, but a site whose page
+    // could not be read before its time-out (its text is empty, which "holds" the empty text) is
+    // timed out.
+    void timeOutIsNeverAccepted()
+    {
+        Fixture f(0);
+        for (std::int32_t i = 0; i < f.servers.GetCount(); ++i) {
+            CServerDescription server = f.servers.GetAt(i);
+            server.m_strSought.clear();
+            f.servers.SetAt(i, server);
+        }
+        f.browser.TimeOutBodyOf(kSite2);
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.rows,
+            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
+                "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+        QStringList outcomes;
+        for (const CSiteResult& result : f.view.results)
+            outcomes << SiteOutcomeWord(result.outcome);
+        QCOMPARE(outcomes, QStringList({ "accepted", "timed-out", "accepted" }));
     }
 
     void pauseDropsTheSiteAndStartSubmitsItAgainAfterTheDelay()

@@ -189,7 +189,8 @@ void SendAnswer(
     Connection& connection, const TestHttpServer::Request& request, const TestHttpServer::Response& response)
 {
     const bool bodyless = response.status == 204 || response.status == 304;
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
+    const std::string reason = response.reason.empty() ? Reason(response.status) : response.reason;
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason + "\r\n";
     if (!bodyless && !response.contentType.empty() && !HasHeader(response, "Content-Type"))
         head += "Content-Type: " + response.contentType + "\r\n";
     if (!bodyless && !response.endless && !HasHeader(response, "Content-Length"))

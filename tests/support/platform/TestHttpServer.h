@@ -67,6 +67,8 @@ public:
         // hangs up or the server goes.
         bool endless = false;
         int intervalMs = 0;
+        // The reason phrase of the status line, sent as given; empty: the usual one ("Not Found").
+        std::string reason = {};
     };
 
     struct Request {
