@@ -233,16 +233,28 @@ private slots:
                 + Row("ERROR", 2) + "Confirmation: Next submission?\n" + Summary(3, 1, 1) + ReportLine());
     }
 
+    // Ctrl-C, the end of the session (SIGTERM) and of the terminal (SIGHUP) stop the pass as Stop
+    // does; after a signal of the session the exit code is that of a terminated program.
+    void interruptStopsThePass_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("Ctrl-C") << SIGINT << 130;
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+        QTest::newRow("SIGHUP") << SIGHUP << 143;
+    }
     void interruptStopsThePass()
     {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitCode);
         Response held;
         held.hold = true;
         m_server->SetHandler("/two.php", held);
         Start();
         QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
         QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
-        Interrupt();
-        QCOMPARE(Finish(), 130);
+        Signal(signalNumber);
+        QCOMPARE(Finish(), exitCode);
         QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
         QCOMPARE(LogTail(6),
             QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Servers description database saved",
@@ -278,31 +290,6 @@ private slots:
         Interrupt();
         QCOMPARE(Finish(), 130);
         QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
-    }
-
-    // The end of the session (SIGTERM) or of the terminal (SIGHUP) does as the first Ctrl-C does;
-    // the exit code is that of a terminated program.
-    void terminationStopsThePass_data()
-    {
-        QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGHUP") << SIGHUP;
-    }
-    void terminationStopsThePass()
-    {
-        QFETCH(int, signalNumber);
-        Response held;
-        held.hold = true;
-        m_server->SetHandler("/two.php", held);
-        Start();
-        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
-        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
-        Signal(signalNumber);
-        QCOMPARE(Finish(), 143);
-        QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
-        QCOMPARE(LogTail(6),
-            QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Servers description database saved",
-                "Categories database saved", "Application closed", "" }));
     }
 
     // The program with its window (on Qt's offscreen platform here): SIGTERM closes it as Exit

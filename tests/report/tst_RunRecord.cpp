@@ -49,6 +49,18 @@ CSiteResult Result(int position, const QString& url, ESiteOutcome outcome, std::
 
 enum EBreak { runsIsAFile, pageOnAFullDisk, folderGoneBeforeFinish };
 
+// Adds `count` finished passes to `runs`, a minute apart from 2020-01-01 00:00, oldest first.
+void AddOldPasses(const QDir& runs, int count, QStringList* old)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString name
+            = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+        QVERIFY(runs.mkdir(name));
+        WriteFile(runs.filePath(name + "/report.csv"), kHeader);
+        *old << runs.filePath(name);
+    }
+}
+
 } // namespace
 
 class tst_RunRecord : public QObject {
@@ -359,14 +371,7 @@ private slots:
         const QDir runs(data.filePath(QStringLiteral("runs")));
         QVERIFY(runs.mkpath(QStringLiteral(".")));
         QStringList old;
-        for (int i = 0; i < 55; ++i) {
-            const QString name = QDateTime(QDate(2020, 1, 1), QTime(0, 0))
-                                     .addSecs(i * 60)
-                                     .toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
-            QVERIFY(runs.mkdir(name));
-            WriteFile(runs.filePath(name + "/report.csv"), kHeader);
-            old << runs.filePath(name);
-        }
+        AddOldPasses(runs, 55, &old);
         // Not passes, though some look close: all of them stay.
         const QStringList others { QStringLiteral("notes"), QStringLiteral("2019-01-01_0000"),
             QStringLiteral("2019-01-01_000000_x") };
@@ -409,14 +414,7 @@ private slots:
         const QDir runs(data.filePath(QStringLiteral("runs")));
         QVERIFY(runs.mkpath(QStringLiteral(".")));
         QStringList old;
-        for (int i = 0; i < CRunRecord::kKeptPasses + 1; ++i) {
-            const QString name = QDateTime(QDate(2020, 1, 1), QTime(0, 0))
-                                     .addSecs(i * 60)
-                                     .toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
-            QVERIFY(runs.mkdir(name));
-            WriteFile(runs.filePath(name + "/report.csv"), kHeader);
-            old << runs.filePath(name);
-        }
+        AddOldPasses(runs, CRunRecord::kKeptPasses + 1, &old);
         QVERIFY(QDir(data.path()).mkdir(QStringLiteral("elsewhere")));
         WriteFile(data.filePath(QStringLiteral("elsewhere/precious")), "kept");
 
