@@ -10,6 +10,11 @@
 
 namespace {
 
+QString DtdRefusal()
+{
+    return QStringLiteral("it declares a DTD (<!DOCTYPE>), which a PAD file does not have.");
+}
+
 struct CRefusal {
     QString text;
     qint64 line = 0;
@@ -42,7 +47,7 @@ public:
             else if (rest.startsWith(u"<?"))
                 SkipPast(u"?>");
             else if (rest.startsWith(u"<!DOCTYPE"))
-                return Here(QStringLiteral("it declares a DTD (<!DOCTYPE>), which a PAD file does not have."));
+                return Here(DtdRefusal());
             else if (const char* wrong = SkipTag())
                 return Here(QString::fromLatin1(wrong));
         }
@@ -152,8 +157,7 @@ bool CPadFile::Read(const QByteArray& bytes)
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             // The scan above has refused any DTD already; this keeps it so.
-            Fail(QStringLiteral("it declares a DTD (<!DOCTYPE>), which a PAD file does not have."), true,
-                reader.lineNumber(), reader.columnNumber());
+            Fail(DtdRefusal(), true, reader.lineNumber(), reader.columnNumber());
             return false;
         case QXmlStreamReader::StartElement: {
             if (++elements > kMaxElements || static_cast<int>(open.size()) >= kMaxDepth) {
