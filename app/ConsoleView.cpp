@@ -32,11 +32,6 @@ bool CConsoleView::PrintLine(const QString& line, bool always)
     return true;
 }
 
-CMessageBox::Answer CConsoleView::ShowBox(const CMessageBox::Box& box)
-{
-    return Answer(box, true);
-}
-
 CMessageBox::Answer CConsoleView::Answer(const CMessageBox::Box& box, bool always)
 {
     const bool printed = PrintLine(box.caption + QStringLiteral(": ") + box.text, always);
@@ -109,6 +104,11 @@ void CConsoleView::SiteFinished(const SiteEnd& end)
 void CConsoleView::ShowInformation(const QString& text)
 {
     Answer(CMessageBox::InformationBox(text), false);
+}
+
+void CConsoleView::ShowError(const QString& text)
+{
+    Answer(CMessageBox::ErrorBox(text), true);
 }
 
 bool CConsoleView::AskYesNo(const QString& text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "submission/IRunView.h"
+#include "session/ISessionView.h"
 #include "widgets/MessageBox.h"
 
 #include <QByteArray>
@@ -8,21 +8,18 @@
 
 #include <mutex>
 
-// The run's view in headless mode: prints each status row (`SUBMITTING`, `DONE` or `ERROR`, a
-// TAB, the script URL) and each message (caption, `: `, text) on standard output, and reads the
-// answer to "Next submission?" from standard input (`y` or `yes`; anything else or the end of
-// input is No). The run calls it from its worker thread; nothing here needs the user-interface
-// thread, so every line is printed at once, in the order of the calls.
-class CConsoleView : public QObject, public IRunView {
+// The session's view in headless mode: prints each status row (`SUBMITTING`, `DONE` or `ERROR`, a
+// TAB, the script URL) and each message (the caption of the window's box, `: `, text) on standard
+// output, and reads the answer to "Next submission?" from standard input (`y` or `yes`; anything
+// else or the end of input is No). The run calls it from its worker thread; nothing here needs the
+// user-interface thread, so every line is printed at once, in the order of the calls.
+class CConsoleView : public QObject, public ISessionView {
     Q_OBJECT
 
 public:
     CConsoleView();
     ~CConsoleView() override;
 
-    // A message box of the window, printed and answered as the run's own; what CMessageBox shows
-    // in headless mode. Printed after Shutdown too (the window's own closing may report a failure).
-    CMessageBox::Answer ShowBox(const CMessageBox::Box& box);
     // Ctrl-C: the pending question and every later one are answered No at once.
     void Interrupt();
     // The run's calls print nothing from now on and its questions are answered No at once.
@@ -38,6 +35,8 @@ public:
     void ShowInformation(const QString& text) override;
     bool AskYesNo(const QString& text) override;
     void RunEnded(Outcome outcome) override;
+    // ISessionView: printed after Shutdown too (the session's own closing may report a failure).
+    void ShowError(const QString& text) override;
 
 signals:
     // The run has ended; emitted on the calling thread (the worker's).

@@ -1,72 +1,76 @@
 #include "app/HeadlessRun.h"
 
 #include "app/ConsoleOutput.h"
-#include "app/MainDlg.h"
+#include "browser/HTMLCtrl.h"
 #include "pad/PadCheck.h"
-#include "resources/ResourceIds.h"
-#include "widgets/MessageBox.h"
+#include "session/Session.h"
 
 #include <QDate>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 CHeadlessRun::CHeadlessRun()
     : m_signals({ SIGINT, SIGTERM, SIGHUP })
 {
     connect(&m_signals, &CSignalNotifier::Raised, this, &CHeadlessRun::OnInterrupt);
-    CMessageBox::SetHandler([this](QWidget*, const CMessageBox::Box& box) { return m_view.ShowBox(box); });
 }
 
-CHeadlessRun::~CHeadlessRun()
-{
-    CMessageBox::SetHandler({});
-}
+CHeadlessRun::~CHeadlessRun() = default;
 
 int CHeadlessRun::Exec()
 {
     QEventLoop loop;
-    m_pDlg = std::make_unique<CMainDlg>(&m_view);
-    m_pDlg->Run().SetSiteTimeoutOverride(m_nSiteTimeout);
+    m_pSession = std::make_unique<CSession>(m_view);
+    m_pSession->Load();
+    m_pBrowser = std::make_unique<CHTMLCtrl>();
+    m_pSession->SetBrowser(m_pBrowser.get());
+    m_pSession->Run().SetSiteTimeoutOverride(m_nSiteTimeout);
+    std::optional<QStringList> retry;
     if (m_bRetryFailed) {
         QString refusal;
-        const std::optional<QStringList> sites = m_pDlg->FailedSitesOfLastPass(&refusal);
-        if (!sites) {
+        retry = m_pSession->FailedSitesOfLastPass(&refusal);
+        if (!retry) {
             ConsoleOutput::Print(stdout, refusal);
-            return CloseWindow(ExitRefused);
+            return Close(ExitRefused);
         }
-        m_pDlg->Run().SetRetry(*sites);
     }
-    m_pDlg->SetPadCheckBeforePass(false);
-    if (m_bPadCheck && m_pDlg->Settings().checkPad && !CheckPad())
-        return CloseWindow(m_nInterrupts ? m_nExitCode : ExitRefused);
+    if (m_bPadCheck && m_pSession->PadCheckWanted() && !CheckPad())
+        return Close(m_nInterrupts ? m_nExitCode : ExitRefused);
     // Queued from the worker; the loop may be gone by the time it comes.
     connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
         if (m_nInterrupts == 0)
             m_nExitCode = outcome == IRunView::OutcomeRefused ? ExitRefused : ExitFinished;
-        if (const QString report = m_pDlg->Run().GetLastReportPath();
+        if (const QString report = m_pSession->LastReportPath();
             outcome != IRunView::OutcomeRefused && !report.isEmpty())
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
         m_bDone = true;
         if (m_pQuit)
             m_pQuit();
     });
-    QTimer::singleShot(0, m_pDlg.get(), [this] { m_pDlg->OnCommand(Ids::ID_START_SUBMISSION); });
+    QTimer::singleShot(0, this, [this, retry] {
+        if (retry)
+            m_pSession->StartRetry(*retry);
+        else
+            m_pSession->Start();
+    });
     m_pQuit = [&loop] { loop.quit(); };
     if (!m_bDone)
         loop.exec();
     m_pQuit = nullptr;
-    return CloseWindow(m_nExitCode);
+    return Close(m_nExitCode);
 }
 
-int CHeadlessRun::CloseWindow(int exitCode)
+int CHeadlessRun::Close(int exitCode)
 {
-    // The run says nothing more; then the window's own destruction: the worker is joined, the
-    // databases saved, the log closed.
+    // The run says nothing more; then the session's end: the worker is joined, the files saved,
+    // the log closed.
     m_view.Shutdown();
-    m_pDlg->Shutdown();
-    m_pDlg.reset();
+    m_pSession->Shutdown();
+    m_pSession.reset();
+    m_pBrowser.reset();
     return exitCode;
 }
 
@@ -74,7 +78,7 @@ bool CHeadlessRun::CheckPad()
 {
     CPadCheck check;
     m_pPadCheck = &check;
-    check.Start(m_pDlg->PadUrl(), m_pDlg->CategoryName(), QDate::currentDate());
+    check.Start(m_pSession->PadUrl(), m_pSession->CategoryName(), QDate::currentDate());
     check.WaitForFinished();
     m_pPadCheck = nullptr;
     if (check.IsAborted())
@@ -94,9 +98,9 @@ void CHeadlessRun::OnInterrupt(int signalNumber)
     m_nExitCode = signalNumber == SIGINT ? ExitInterrupted : ExitTerminated;
     // SIGTERM and SIGHUP (the session ends, the terminal goes) do as Ctrl-C does. The first Ctrl-C stops the pass as
     // the Stop command does, and answers a pending "Next submission?" No; the summary still comes and the pass ends as
-    // usual. A second one, or one without a run, closes the window at once.
-    if (m_nInterrupts == 1 && m_pDlg && m_pDlg->Run().IsActive()) {
-        m_pDlg->OnCommand(Ids::ID_STOP_SUBMISSION);
+    // usual. A second one, or one without a run, closes at once.
+    if (m_nInterrupts == 1 && m_pSession && m_pSession->IsActive()) {
+        m_pSession->Stop();
         m_view.Interrupt();
         return;
     }

@@ -8,13 +8,14 @@
 #include <functional>
 #include <memory>
 
-class CMainDlg;
+class CHTMLCtrl;
 class CPadCheck;
+class CSession;
 
-// `quellix --headless`: one pass with the main window's settings, databases, browser and log,
-// without showing it; the run reports to a console view instead of the window. Ctrl-C stops the
-// pass as the Stop command does; a second one closes at once. SIGTERM and SIGHUP do the same and
-// end the program with the exit code of a terminated one.
+// `quellix --headless`: one pass of a session (the window's settings, databases and log) whose
+// face is a console view; no window. Ctrl-C stops the pass as the Stop command does; a second one
+// closes at once. SIGTERM and SIGHUP do the same and end the program with the exit code of a
+// terminated one.
 class CHeadlessRun : public QObject {
     Q_OBJECT
 
@@ -39,11 +40,12 @@ private:
     void OnInterrupt(int signalNumber);
     // Prints the findings; false (the pass must not start) on an error or a Ctrl-C.
     bool CheckPad();
-    // Closes the unshown window as the program's end does and gives `exitCode` back.
-    int CloseWindow(int exitCode);
+    // Ends the session as the program's end does and gives `exitCode` back.
+    int Close(int exitCode);
 
-    CConsoleView m_view; // the run's view: outlives the window
-    std::unique_ptr<CMainDlg> m_pDlg;
+    CConsoleView m_view; // the session's view: outlives it
+    std::unique_ptr<CSession> m_pSession;
+    std::unique_ptr<CHTMLCtrl> m_pBrowser;
     CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;

@@ -10,10 +10,6 @@
 #include "dialogs/ServersDlg.h"
 #include "dialogs/SettingsDlg.h"
 #include "pad/PadCheck.h"
-#include "platform/DataDir.h"
-#include "platform/Failure.h"
-#include "platform/TextLimit.h"
-#include "report/RunHistory.h"
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
 #include "resources/Version.h"
@@ -49,12 +45,6 @@ const CStretchDialog::LayoutMapEntry s_layoutMap[] = {
     { Ids::IDC_PLACEHOLDER, CStretchDialog::StretchRight | CStretchDialog::StretchBottom },
     { -1, 0 },
 };
-
-// An error's own text, as much of it as a report shows.
-QString ErrorText(const CFailure& failure)
-{
-    return failure.GetMessage().left(kMaxTextLength);
-}
 
 void AddRow(QTableWidget* list, const QString& status, const QString& scriptUrl, const QString& result = QString())
 {
@@ -98,16 +88,13 @@ int CommandId(IRunView::Command command)
 
 } // namespace
 
-CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
+CMainDlg::CMainDlg(QWidget* parent)
     : CStretchDialog(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
             | Qt::WindowCloseButtonHint)
-    , m_settings(QString::fromLatin1(kSettingsFileName))
-    , m_log(m_settings.logfileName)
-    , m_record(CDataDir::Get())
+    , m_session(*this)
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
-    , m_run(GetLock(), runView ? *runView : *this, m_servers, m_categories, m_settings, m_log)
 {
     setObjectName(Ids::ControlName(Ids::IDD_MAIN));
     setWindowIcon(m_hIcon);
@@ -123,8 +110,7 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
     m_pStop->SetLayoutFlags(CPictureButton::CaptionShown | CPictureButton::PictureHCenter);
     m_pStop->LoadPicture(Ids::IDB_STOP, QColor(255, 0, 0));
 
-    m_log.Write(QStringLiteral("Application started"));
-    LoadDatabases();
+    m_session.Load();
     SetUpStatusList();
 
     m_pBrowser = new CHTMLCtrl(this);
@@ -132,8 +118,7 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
         delete m_pBrowser;
         m_pBrowser = nullptr;
     }
-    m_run.SetBrowser(m_pBrowser);
-    m_run.SetPassRecord(&m_record);
+    m_session.SetBrowser(m_pBrowser);
     UpdateReportCommands();
     ApplyViewHtml();
 
@@ -285,102 +270,15 @@ void CMainDlg::SetUpStatusList()
     m_pList->setColumnWidth(2, static_cast<int>(w * 0.30));
 }
 
-void CMainDlg::LoadDatabases()
-{
-    try {
-        if (!m_files.CheckFile(QString::fromLatin1(kServersFileName))
-            || !m_files.CheckFile(QString::fromLatin1(kCategoriesFileName))) {
-            const QString msg = QStringLiteral("The database file may be corrupted. Data will not be loaded.");
-            m_log.Write(QStringLiteral("Error: ") + msg);
-            CMessageBox::Error(this, msg);
-            return;
-        }
-        m_files.LoadServers(QString::fromLatin1(kServersFileName), m_methods.Set(), m_servers);
-        m_log.Write(QStringLiteral("Servers description database loaded"));
-        m_files.LoadCategories(QString::fromLatin1(kCategoriesFileName), m_categories);
-        m_log.Write(QStringLiteral("Categories database loaded"));
-    } catch (const CFailure& failure) {
-        const QString msg
-            = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
-        m_log.Write(QStringLiteral("Error: ") + msg);
-        CMessageBox::Error(this, msg);
-    }
-}
-
-void CMainDlg::TellSaveFailure(const QString& name, const QString& message)
-{
-    QString& told = m_saveFailures[name];
-    if (told == message)
-        return;
-    told = message;
-    m_log.Write(QStringLiteral("Error: ") + message);
-    if (!m_bClosingUnasked)
-        CMessageBox::Error(this, message);
-}
-
-void CMainDlg::SaveDatabase(const char* fileName, bool closing)
-{
-    const QString name = QString::fromLatin1(fileName);
-    const bool servers = name == QLatin1String(kServersFileName);
-    const QString what
-        = servers ? QStringLiteral("Servers description database") : QStringLiteral("Categories database");
-    if (!m_files.IsLoaded(name)) {
-        if (closing)
-            m_log.Write(what + QStringLiteral(" not saved: it could not be loaded at start"));
-        return;
-    }
-    // A file changed by someone else since it was loaded keeps that change; the box and the log
-    // say where the window's version went. A failure of one file leaves the others to be saved.
-    try {
-        if (servers)
-            m_files.SaveServers(name, m_servers);
-        else
-            m_files.SaveCategories(name, m_categories);
-        m_saveFailures.remove(name);
-        if (closing)
-            m_log.Write(what + QStringLiteral(" saved"));
-    } catch (const CSaveConflict& conflict) {
-        TellSaveFailure(name, conflict.GetMessage());
-    } catch (const CFailure& failure) {
-        TellSaveFailure(
-            name, QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure));
-    } catch (...) {
-        // Any other failure only skips this file.
-    }
-}
-
-void CMainDlg::SaveSettings()
-{
-    m_settings.Save();
-    if (const std::optional<CSaveConflict> conflict = m_settings.TakeConflict())
-        TellSaveFailure(QString::fromLatin1(kSettingsFileName), conflict->GetMessage());
-}
-
-void CMainDlg::SaveDatabases()
-{
-    SaveDatabase(kServersFileName, true);
-    SaveDatabase(kCategoriesFileName, true);
-    // Saved here as well as when they go, so that a conflict is told while the log is open.
-    SaveSettings();
-    m_methods.DeleteAll();
-    m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
-}
-
 void CMainDlg::Shutdown()
 {
     if (m_bShutDown)
         return;
     m_bShutDown = true;
-    // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
-    // answer from this window) ends now, and the worker is joined; it returns at once and says
-    // nothing more. Only then are the databases saved, so no line of the run follows the last one.
+    // An answer the worker waits for from this window ends first; then the session ends the run
+    // and saves.
     m_dispatcher.Shutdown();
-    if (m_pBrowser) {
-        m_pBrowser->StopAndRelease();
-        m_pBrowser->Shutdown();
-    }
-    m_run.Shutdown();
-    SaveDatabases();
+    m_session.Shutdown();
     m_pMenuBar->clear();
     m_pFileMenu.reset();
     m_pConfigMenu.reset();
@@ -391,8 +289,9 @@ void CMainDlg::ApplyViewHtml()
 {
     bool view = false;
     {
-        std::scoped_lock guard(m_settings.GetLock());
-        view = m_settings.viewHTML;
+        CAppSettings& settings = m_session.Settings();
+        std::scoped_lock guard(settings.GetLock());
+        view = settings.viewHTML;
     }
     m_pPlaceholder->setVisible(!view || !m_pBrowser);
     if (m_pBrowser)
@@ -401,7 +300,7 @@ void CMainDlg::ApplyViewHtml()
 
 bool CMainDlg::ConfigurationAllowed()
 {
-    if (!m_run.IsActive())
+    if (!m_session.IsActive())
         return true;
     CMessageBox::Information(
         this, QStringLiteral("You can access application configuration only when submission process is not active."));
@@ -414,22 +313,22 @@ void CMainDlg::OnCommand(int id)
     case Ids::IDC_START:
     case Ids::ID_START_SUBMISSION:
         // A paused pass resumes without a new check. The session may end during the check.
-        if ((m_run.IsActive() || m_run.GetPosition() >= 0 || CheckPadBeforePass()) && !m_bClosingUnasked)
-            m_run.Start(this);
+        if ((m_session.IsActive() || m_session.IsPaused() || CheckPadBeforePass()) && !m_bClosingUnasked)
+            m_session.Start();
         break;
     case Ids::IDC_PAUSE:
     case Ids::ID_PAUSE_SUBMISSION:
-        m_run.Pause();
+        m_session.Pause();
         break;
     case Ids::IDC_STOP:
     case Ids::ID_STOP_SUBMISSION:
-        m_run.Stop();
+        m_session.Stop();
         break;
     case Ids::ID_EXIT:
         OnClose();
         break;
     case Ids::ID_OPEN_LAST_REPORT: {
-        const QString report = CRunHistory(CDataDir::Get()).LastReport();
+        const QString report = m_session.LastReport();
         if (!report.isEmpty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(report));
         break;
@@ -446,39 +345,39 @@ void CMainDlg::OnCommand(int id)
     // A database that could not be loaded is not saved either: its list opens read-only.
     case Ids::ID_SERVERS:
         if (ConfigurationAllowed()) {
-            CServersDlg dlg(m_servers, m_methods.Set());
+            CServersDlg dlg(m_session.Servers(), m_session.Methods());
             const QString name = QString::fromLatin1(kServersFileName);
-            if (!m_files.IsLoaded(name))
-                dlg.SetNotLoaded(name, m_files.LoadError(name));
+            if (!m_session.Files().IsLoaded(name))
+                dlg.SetNotLoaded(name, m_session.Files().LoadError(name));
             dlg.exec();
-            SaveDatabase(kServersFileName, false);
+            m_session.SaveDatabase(kServersFileName);
         }
         break;
     case Ids::ID_CATEGORIES:
         if (ConfigurationAllowed()) {
-            CCategoriesDlg dlg(m_categories);
+            CCategoriesDlg dlg(m_session.Categories());
             const QString name = QString::fromLatin1(kCategoriesFileName);
-            if (!m_files.IsLoaded(name))
-                dlg.SetNotLoaded(name, m_files.LoadError(name));
+            if (!m_session.Files().IsLoaded(name))
+                dlg.SetNotLoaded(name, m_session.Files().LoadError(name));
             dlg.exec();
-            SaveDatabase(kCategoriesFileName, false);
+            m_session.SaveDatabase(kCategoriesFileName);
         }
         break;
     case Ids::ID_SETTINGS:
         if (ConfigurationAllowed()) {
-            CSettingsDlg dlg(m_settings, m_categories);
+            CSettingsDlg dlg(m_session.Settings(), m_session.Categories());
             if (dlg.exec() == QDialog::Accepted) {
-                SaveSettings();
+                m_session.SaveSettings();
                 // "Fill from PAD" may have added a category on that OK.
-                SaveDatabase(kCategoriesFileName, false);
+                m_session.SaveDatabase(kCategoriesFileName);
             }
         }
         // Also when refused: the window shows what the setting says.
         ApplyViewHtml();
         break;
     case Ids::ID_UPDATE_SERVERS:
-        if (ConfigurationAllowed() && UpdateServersDatabase(this, m_methods.Set(), m_servers))
-            SaveDatabase(kServersFileName, false);
+        if (ConfigurationAllowed() && UpdateServersDatabase(this, m_session.Methods(), m_session.Servers()))
+            m_session.SaveDatabase(kServersFileName);
         break;
     case Ids::ID_HELP_TOPICS:
         QDesktopServices::openUrl(HelpLinks::ManualUrl());
@@ -495,50 +394,14 @@ void CMainDlg::OnCommand(int id)
     }
 }
 
-std::optional<QStringList> CMainDlg::FailedSitesOfLastPass(QString* refusal) const
-{
-    const CRunHistory::CFailedSites failed = CRunHistory(CDataDir::Get()).LastFailedSites();
-    if (failed.folder.isEmpty())
-        *refusal = QStringLiteral("There is no finished or stopped pass whose failed sites could be tried again.");
-    else if (!failed.error.isEmpty())
-        *refusal = failed.error;
-    else if (failed.scriptUrls.isEmpty())
-        *refusal = QStringLiteral("No site failed in the last pass: there is nothing to try again.");
-    else
-        return failed.scriptUrls;
-    return std::nullopt;
-}
-
-QString CMainDlg::PadUrl() const
-{
-    std::scoped_lock guard(m_settings.GetLock());
-    return m_settings.padURL;
-}
-
-QString CMainDlg::CategoryName() const
-{
-    std::int32_t index = -1;
-    {
-        std::scoped_lock guard(m_settings.GetLock());
-        index = m_settings.categoryIndex;
-    }
-    return index >= 0 && index < m_categories.GetCount() ? m_categories.GetAt(index).LockedValues() : QString();
-}
-
 bool CMainDlg::CheckPadBeforePass()
 {
-    bool wanted = false;
-    {
-        std::scoped_lock guard(m_settings.GetLock());
-        wanted = m_settings.checkPad;
-    }
-    if (!m_bPadCheckBeforePass || !wanted)
+    if (!m_session.PadCheckWanted())
         return true;
     CPadCheck check;
     if (!RunPadCheck(check))
         return false;
-    for (const CPadFinding& finding : check.GetFindings())
-        m_log.Write(QStringLiteral("PAD check: ") + CPadCheck::FindingLine(finding));
+    m_session.LogPadFindings(check);
     if (!check.HasErrors())
         return true;
     CPadFindingsDlg dlg(check.GetFindings(), CPadFindingsDlg::ModeBeforeStart, this);
@@ -547,7 +410,7 @@ bool CMainDlg::CheckPadBeforePass()
 
 bool CMainDlg::RunPadCheck(CPadCheck& check)
 {
-    return CPadFetchDlg::Run(check, PadUrl(), CategoryName(), QDate::currentDate(), this);
+    return CPadFetchDlg::Run(check, m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate(), this);
 }
 
 void CMainDlg::OnCheckPad()
@@ -567,32 +430,30 @@ void CMainDlg::UpdateReportCommands()
 {
     if (!m_pFileMenu)
         return;
-    const CRunHistory history(CDataDir::Get());
-    m_pFileMenu->EnableEntry(Ids::ID_OPEN_LAST_REPORT, !history.LastReport().isEmpty());
+    m_pFileMenu->EnableEntry(Ids::ID_OPEN_LAST_REPORT, !m_session.LastReport().isEmpty());
     QString refusal;
-    m_pFileMenu->EnableEntry(Ids::ID_RETRY_FAILED, FailedSitesOfLastPass(&refusal).has_value());
+    m_pFileMenu->EnableEntry(Ids::ID_RETRY_FAILED, m_session.FailedSitesOfLastPass(&refusal).has_value());
 }
 
 void CMainDlg::OnRetryFailed()
 {
-    if (m_run.IsActive())
+    if (m_session.IsActive())
         return;
     QString refusal;
-    const std::optional<QStringList> sites = FailedSitesOfLastPass(&refusal);
+    const std::optional<QStringList> sites = m_session.FailedSitesOfLastPass(&refusal);
     if (!sites) {
         CMessageBox::Information(this, refusal);
         UpdateReportCommands();
         return;
     }
-    if (m_run.GetPosition() >= 0) {
+    if (m_session.IsPaused()) {
         CMessageBox::Information(
             this, QStringLiteral("A pass is paused. Stop it first to try the failed sites again."));
         return;
     }
     if (!CheckPadBeforePass())
         return;
-    m_run.SetRetry(*sites);
-    m_run.Start(this);
+    m_session.StartRetry(*sites);
 }
 
 void CMainDlg::OnAbout()
@@ -623,8 +484,8 @@ void CMainDlg::CloseWithoutAsking()
         if (modal->isVisible())
             break; // one that will not go: at least the window closes around it
     }
-    if (!again && m_run.IsActive()) {
-        m_run.Stop(); // RunEnded closes the window
+    if (!again && m_session.IsActive()) {
+        m_session.Stop(); // RunEnded closes the window
         return;
     }
     done(QDialog::Rejected);
@@ -647,21 +508,6 @@ void CMainDlg::keyPressEvent(QKeyEvent* event)
     default:
         CStretchDialog::keyPressEvent(event);
     }
-}
-
-int CMainDlg::OnSubmissionStart()
-{
-    return m_run.OnSubmissionStart();
-}
-
-int CMainDlg::OnSubmissionProcess()
-{
-    return m_run.OnSubmissionProcess();
-}
-
-int CMainDlg::OnSubmissionFinish()
-{
-    return m_run.OnSubmissionFinish();
 }
 
 void CMainDlg::EnableCommand(Command command, bool enabled)
@@ -741,4 +587,10 @@ void CMainDlg::RunEnded(Outcome outcome)
         if (m_bClosingUnasked)
             done(QDialog::Rejected);
     });
+}
+
+void CMainDlg::ShowError(const QString& text)
+{
+    if (!m_bClosingUnasked)
+        CMessageBox::Error(this, text);
 }

@@ -1,25 +1,13 @@
 #pragma once
 
-#include "data/CategoryList.h"
-#include "data/ServerList.h"
-#include "platform/Lockable.h"
 #include "platform/UiDispatcher.h"
-#include "report/RunRecord.h"
-#include "settings/AppSettings.h"
-#include "settings/EventLog.h"
-#include "storage/DatabaseFiles.h"
-#include "submission/IRunView.h"
-#include "submission/ISubmissionEvents.h"
-#include "submission/StandardMethods.h"
-#include "submission/SubmissionRun.h"
+#include "session/ISessionView.h"
+#include "session/Session.h"
 #include "widgets/StretchDialog.h"
 
-#include <QHash>
 #include <QIcon>
-#include <QStringList>
 
 #include <map>
-#include <optional>
 
 #include <memory>
 
@@ -33,29 +21,22 @@ class QMenuBar;
 class QProgressBar;
 class QTableWidget;
 
-// The main window (dialog 102): owns the settings, the log, both databases, the request methods,
-// the browser and the run state, and hosts the run. The run's steps live in CSubmissionRun; this
-// window only carries their calls over to its controls (IRunView) and handles its commands. Given
-// a view of its own (the headless console), the run reports there instead, and the window stays
-// unshown around it.
-class CMainDlg : public CStretchDialog, public CLockable, public ISubmissionEvents, public IRunView {
+// The main window (dialog 102): one face of a session, which owns the settings, the log, both
+// databases, the request methods and the run. The window owns the browser view, carries the run's
+// calls over to its controls (ISessionView) and handles its commands.
+class CMainDlg : public CStretchDialog, public ISessionView {
     Q_OBJECT
 
 public:
-    // `runView`, when given, must outlive the window.
-    explicit CMainDlg(IRunView* runView = nullptr, QWidget* parent = nullptr);
+    explicit CMainDlg(QWidget* parent = nullptr);
     ~CMainDlg() override;
-
-    // ISubmissionEvents, called on the worker thread.
-    int OnSubmissionStart() override;
-    int OnSubmissionProcess() override;
-    int OnSubmissionFinish() override;
 
     // Every menu and button command, by id.
     void OnCommand(int id);
 
-    // The window's destruction steps: cuts every wait of a run short and waits for its worker,
-    // saves the databases and logs "Application closed". Runs once; the destructor calls it too.
+    // The window's destruction steps: its own waits end, then the session's (every wait of a run
+    // is cut short, the worker joined, the files saved, "Application closed" logged). Runs once;
+    // the destructor calls it too.
     void Shutdown();
     // Closes the window as Exit does, without asking (the desktop session ends: SIGTERM, SIGHUP).
     // Whatever dialog or box is open over it is dismissed; a running pass is stopped first and ends
@@ -63,17 +44,9 @@ public:
     // everything. A second call while the pass is stopping closes at once.
     void CloseWithoutAsking();
 
-    CSubmissionRun& Run() { return m_run; }
-    // The script URLs a retry pass goes to: the sites that did not end accepted in the last
-    // finished or stopped pass. nullopt, with the reason in `refusal`, when there is no such pass
-    // or nothing failed.
-    std::optional<QStringList> FailedSitesOfLastPass(QString* refusal) const;
-    // Whether Start checks the PAD file before a new pass (when the setting asks for it too).
-    void SetPadCheckBeforePass(bool check) { m_bPadCheckBeforePass = check; }
-    // What a pass would send: the PAD URL and the chosen category's name (empty when none).
-    QString PadUrl() const;
-    QString CategoryName() const;
-    CAppSettings& Settings() { return m_settings; }
+    CSession& Session() { return m_session; }
+    CSubmissionRun& Run() { return m_session.Run(); }
+    CAppSettings& Settings() { return m_session.Settings(); }
     CHTMLCtrl* Browser() const { return m_pBrowser; }
 
 signals:
@@ -89,7 +62,7 @@ protected:
     void reject() override { }
 
 private:
-    // IRunView: each call is carried over to the user-interface thread and waited for.
+    // ISessionView: each call is carried over to the user-interface thread and waited for.
     void EnableCommand(Command command, bool enabled) override;
     void SetCounterText(Counter counter, const QString& text) override;
     void SetProgress(int percent) override;
@@ -99,19 +72,10 @@ private:
     void ShowInformation(const QString& text) override;
     bool AskYesNo(const QString& text) override;
     void RunEnded(Outcome outcome) override;
+    void ShowError(const QString& text) override;
 
     void CreateControls();
     void CreateMenus();
-    void LoadDatabases();
-    // Saves one database file (kServersFileName, kCategoriesFileName) now. At closing the log says
-    // how it went; a save after a command that changed the database logs only a failure.
-    void SaveDatabase(const char* fileName, bool closing);
-    void SaveSettings();
-    // Closing: every file, each whatever became of the others, then "Application closed".
-    void SaveDatabases();
-    // A save of `name` failed: logged and shown, unless the last save of that file failed the same
-    // way (a file changed by someone else conflicts at every save until the next start).
-    void TellSaveFailure(const QString& name, const QString& message);
     void SetUpStatusList();
     void ApplyViewHtml();
     // The commands that change the configuration open only while no run is active.
@@ -129,22 +93,12 @@ private:
     bool RunPadCheck(CPadCheck& check);
     void OnAbout();
 
-    // Run state and data, in the order they are set up (and torn down in reverse).
-    CStandardMethods m_methods;
-    CDatabaseFiles m_files;
-    CAppSettings m_settings;
-    CEventLog m_log;
-    CServerList m_servers;
-    CCategoryList m_categories;
-    CRunRecord m_record;
+    CSession m_session;
     std::map<ESiteOutcome, int> m_failures; // of the present pass, for the Failed count's tip
-    bool m_bPadCheckBeforePass = true;
     QIcon m_hIcon;
     CUiDispatcher m_dispatcher;
-    CSubmissionRun m_run;
     bool m_bShutDown = false;
     bool m_bClosingUnasked = false; // CloseWithoutAsking was called: no box any more
-    QHash<QString, QString> m_saveFailures; // file name: the failure last told
 
     // Controls: children of the window, which deletes them.
     QMenuBar* m_pMenuBar = nullptr;

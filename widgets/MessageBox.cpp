@@ -57,6 +57,11 @@ CMessageBox::Box CMessageBox::ConfirmationBox(const QString& text)
     return { text, QStringLiteral("Confirmation"), IconInformation, YesNo };
 }
 
+CMessageBox::Box CMessageBox::ErrorBox(const QString& text)
+{
+    return { text, QStringLiteral("Error"), IconError, Ok };
+}
+
 CMessageBox::Answer CMessageBox::Information(QWidget* owner, const QString& text)
 {
     const Box box = InformationBox(text);
@@ -65,7 +70,8 @@ CMessageBox::Answer CMessageBox::Information(QWidget* owner, const QString& text
 
 CMessageBox::Answer CMessageBox::Error(QWidget* owner, const QString& text)
 {
-    return Show(owner, text, QStringLiteral("Error"), IconError, Ok);
+    const Box box = ErrorBox(text);
+    return Show(owner, box.text, box.caption, box.icon, box.buttons);
 }
 
 CMessageBox::Answer CMessageBox::Confirm(QWidget* owner, const QString& text)

@@ -30,6 +30,7 @@ public:
     // The boxes that Information and Confirm show, for a view that answers them another way.
     static Box InformationBox(const QString& text);
     static Box ConfirmationBox(const QString& text);
+    static Box ErrorBox(const QString& text);
 
     // Replaces the on-screen box (the headless mode; tests). An empty handler restores the screen.
     static void SetHandler(Handler handler);

@@ -1,0 +1,191 @@
+#include "session/Session.h"
+
+#include "browser/HTMLCtrl.h"
+#include "pad/PadCheck.h"
+#include "platform/DataDir.h"
+#include "platform/Failure.h"
+#include "platform/TextLimit.h"
+#include "report/RunHistory.h"
+#include "session/ISessionView.h"
+
+#include <mutex>
+
+namespace {
+
+// An error's own text, as much of it as a report shows.
+QString ErrorText(const CFailure& failure)
+{
+    return failure.GetMessage().left(kMaxTextLength);
+}
+
+} // namespace
+
+CSession::CSession(ISessionView& view)
+    : m_view(view)
+    , m_settings(QString::fromLatin1(kSettingsFileName))
+    , m_log(m_settings.logfileName)
+    , m_record(CDataDir::Get())
+    , m_run(GetLock(), view, m_servers, m_categories, m_settings, m_log)
+{
+    m_run.SetPassRecord(&m_record);
+}
+
+CSession::~CSession()
+{
+    Shutdown();
+}
+
+void CSession::Load()
+{
+    m_log.Write(QStringLiteral("Application started"));
+    try {
+        if (!m_files.CheckFile(QString::fromLatin1(kServersFileName))
+            || !m_files.CheckFile(QString::fromLatin1(kCategoriesFileName))) {
+            const QString msg = QStringLiteral("The database file may be corrupted. Data will not be loaded.");
+            m_log.Write(QStringLiteral("Error: ") + msg);
+            m_view.ShowError(msg);
+            return;
+        }
+        m_files.LoadServers(QString::fromLatin1(kServersFileName), m_methods.Set(), m_servers);
+        m_log.Write(QStringLiteral("Servers description database loaded"));
+        m_files.LoadCategories(QString::fromLatin1(kCategoriesFileName), m_categories);
+        m_log.Write(QStringLiteral("Categories database loaded"));
+    } catch (const CFailure& failure) {
+        const QString msg
+            = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
+        m_log.Write(QStringLiteral("Error: ") + msg);
+        m_view.ShowError(msg);
+    }
+}
+
+void CSession::SetBrowser(CHTMLCtrl* browser)
+{
+    m_pBrowser = browser;
+    m_run.SetBrowser(browser);
+}
+
+void CSession::Start()
+{
+    m_run.Start(this);
+}
+
+void CSession::StartRetry(const QStringList& scriptUrls)
+{
+    m_run.SetRetry(scriptUrls);
+    Start();
+}
+
+std::optional<QStringList> CSession::FailedSitesOfLastPass(QString* refusal) const
+{
+    const CRunHistory::CFailedSites failed = CRunHistory(CDataDir::Get()).LastFailedSites();
+    if (failed.folder.isEmpty())
+        *refusal = QStringLiteral("There is no finished or stopped pass whose failed sites could be tried again.");
+    else if (!failed.error.isEmpty())
+        *refusal = failed.error;
+    else if (failed.scriptUrls.isEmpty())
+        *refusal = QStringLiteral("No site failed in the last pass: there is nothing to try again.");
+    else
+        return failed.scriptUrls;
+    return std::nullopt;
+}
+
+QString CSession::LastReport() const
+{
+    return CRunHistory(CDataDir::Get()).LastReport();
+}
+
+QString CSession::PadUrl() const
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    return m_settings.padURL;
+}
+
+QString CSession::CategoryName() const
+{
+    std::int32_t index = -1;
+    {
+        std::scoped_lock guard(m_settings.GetLock());
+        index = m_settings.categoryIndex;
+    }
+    return index >= 0 && index < m_categories.GetCount() ? m_categories.GetAt(index).LockedValues() : QString();
+}
+
+bool CSession::PadCheckWanted() const
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    return m_settings.checkPad;
+}
+
+void CSession::LogPadFindings(const CPadCheck& check)
+{
+    for (const CPadFinding& finding : check.GetFindings())
+        m_log.Write(QStringLiteral("PAD check: ") + CPadCheck::FindingLine(finding));
+}
+
+void CSession::TellSaveFailure(const QString& name, const QString& message)
+{
+    QString& told = m_saveFailures[name];
+    if (told == message)
+        return;
+    told = message;
+    m_log.Write(QStringLiteral("Error: ") + message);
+    m_view.ShowError(message);
+}
+
+void CSession::SaveDatabase(const char* fileName, bool closing)
+{
+    const QString name = QString::fromLatin1(fileName);
+    const bool servers = name == QLatin1String(kServersFileName);
+    const QString what
+        = servers ? QStringLiteral("Servers description database") : QStringLiteral("Categories database");
+    if (!m_files.IsLoaded(name)) {
+        if (closing)
+            m_log.Write(what + QStringLiteral(" not saved: it could not be loaded at start"));
+        return;
+    }
+    // A file changed by someone else since it was loaded keeps that change; the box and the log
+    // say where this version went. A failure of one file leaves the others to be saved.
+    try {
+        if (servers)
+            m_files.SaveServers(name, m_servers);
+        else
+            m_files.SaveCategories(name, m_categories);
+        m_saveFailures.remove(name);
+        if (closing)
+            m_log.Write(what + QStringLiteral(" saved"));
+    } catch (const CSaveConflict& conflict) {
+        TellSaveFailure(name, conflict.GetMessage());
+    } catch (const CFailure& failure) {
+        TellSaveFailure(
+            name, QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure));
+    } catch (...) {
+        // Any other failure only skips this file.
+    }
+}
+
+void CSession::SaveSettings()
+{
+    m_settings.Save();
+    if (const std::optional<CSaveConflict> conflict = m_settings.TakeConflict())
+        TellSaveFailure(QString::fromLatin1(kSettingsFileName), conflict->GetMessage());
+}
+
+void CSession::Shutdown()
+{
+    if (m_bShutDown)
+        return;
+    m_bShutDown = true;
+    // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
+    // answer from the view) ends now, and the worker is joined; it returns at once and says
+    // nothing more. Only then are the files saved, so no line of the run follows the last one.
+    if (m_pBrowser) {
+        m_pBrowser->StopAndRelease();
+        m_pBrowser->Shutdown();
+    }
+    m_run.Shutdown();
+    SaveDatabase(kServersFileName, true);
+    SaveDatabase(kCategoriesFileName, true);
+    SaveSettings();
+    m_methods.DeleteAll();
+    m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
+}
