@@ -1,0 +1,139 @@
+#include "session/ISessionView.h"
+#include "session/Session.h"
+#include "support/platform/LogMessages.h"
+#include "support/platform/RunFiles.h"
+#include "support/platform/TempDataDir.h"
+#include "support/platform/TestHttpServer.h"
+
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <mutex>
+
+namespace {
+
+// The session's face in this test: what it was told, in order.
+class RecordingView : public ISessionView {
+public:
+    void EnableCommand(Command, bool) override { }
+    void SetCounterText(Counter, const QString&) override { }
+    void SetProgress(int) override { }
+    void DeleteAllRows() override { }
+    void AppendRow(const QString& status, const QString& scriptUrl) override { Add(status + ' ' + scriptUrl); }
+    void SiteFinished(const SiteEnd& end) override
+    {
+        Add(end.status + ' ' + end.result.scriptUrl + ' ' + SiteOutcomeWord(end.result.outcome));
+    }
+    void ShowInformation(const QString& text) override { Add(QStringLiteral("Information: ") + text); }
+    bool AskYesNo(const QString& text) override
+    {
+        Add(QStringLiteral("Confirmation: ") + text);
+        return false;
+    }
+    void RunEnded(Outcome outcome) override
+    {
+        std::scoped_lock guard(m_mutex);
+        m_outcome = outcome;
+    }
+    void ShowError(const QString& text) override { Add(QStringLiteral("Error: ") + text); }
+
+    QStringList Told() const
+    {
+        std::scoped_lock guard(m_mutex);
+        return m_told;
+    }
+    int Outcome() const
+    {
+        std::scoped_lock guard(m_mutex);
+        return m_outcome;
+    }
+
+private:
+    void Add(const QString& line)
+    {
+        std::scoped_lock guard(m_mutex);
+        m_told << line;
+    }
+
+    mutable std::mutex m_mutex;
+    QStringList m_told;
+    int m_outcome = -1;
+};
+
+} // namespace
+
+// The session alone, as headless mode has it: a pass on a QGuiApplication, where constructing any
+// widget would abort.
+class tst_Session : public QObject {
+    Q_OBJECT
+
+private slots:
+    void passWithoutAWindow()
+    {
+        QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
+        TestHttpServer server;
+        server.SetHandler("/yes.php", { 200, "text/html", "<p>PAD successfully added</p>" });
+        server.SetHandler("/no.php", { 200, "text/html", "<p>Sorry, no.</p>" });
+        TempDataDir dir;
+        RunFiles files;
+        files.scriptUrls = QStringList { server.Url("/yes.php"), server.Url("/no.php") };
+        files.delay = 0;
+        files.Write(dir);
+        const QByteArray settings = dir.Read(QStringLiteral("settings.ini"));
+
+        RecordingView view;
+        {
+            CSession session(view);
+            session.Load();
+            session.Start();
+            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 60000);
+            QVERIFY(!session.LastReportPath().isEmpty());
+            QCOMPARE(server.RequestsTo("/yes.php").size(), size_t(1));
+            QCOMPARE(server.RequestsTo("/no.php").size(), size_t(1));
+            // A pass saves no setting.
+            QCOMPARE(dir.Read(QStringLiteral("settings.ini")), settings);
+        }
+        const QString yes = files.scriptUrls.at(0);
+        const QString no = files.scriptUrls.at(1);
+        QCOMPARE(view.Told(),
+            QStringList({ "SUBMITTING " + yes, "DONE " + yes + " accepted", "SUBMITTING " + no,
+                "ERROR " + no + " rejected", "Information: " + RunFiles::SummaryText(2, 1, 1) }));
+        QCOMPARE(LogMessages(dir.FilePath(RunFiles::LogName())),
+            QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
+                "SUBMITTING: " + yes, "DONE: " + yes, "SUBMITTING: " + no, "ERROR: " + no,
+                "Submission process finished", "Servers description database saved", "Categories database saved",
+                "Application closed", "" }));
+    }
+
+    void loadFailureToldToTheView()
+    {
+        TempDataDir dir;
+        RunFiles files;
+        files.Write(dir);
+        dir.Write(QStringLiteral("servers.dat"), "http://127.0.0.1:9/x.php|GET|padurl\r\n");
+        const QString error = "Database file could not be loaded because of this error: Line 1 of "
+            + dir.FilePath(QStringLiteral("servers.dat"))
+            + " is not a valid server description: it has fewer than six fields separated by \"|\".";
+        RecordingView view;
+        {
+            CSession session(view);
+            session.Load();
+        }
+        QCOMPARE(view.Told(), QStringList { "Error: " + error });
+        QCOMPARE(LogMessages(dir.FilePath(RunFiles::LogName())),
+            QStringList({ "Application started", "Error: " + error,
+                "Servers description database not saved: it could not be loaded at start",
+                "Categories database not saved: it could not be loaded at start", "Application closed", "" }));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // As main() does for headless mode.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
+    tst_Session test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Session.moc"
