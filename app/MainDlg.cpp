@@ -17,6 +17,7 @@
 #include "resources/Artwork.h"
 #include "resources/ResourceIds.h"
 #include "resources/Version.h"
+#include "submission/PassSettings.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/MenuXP.h"
 #include "widgets/MenuXPEntry.h"
@@ -107,7 +108,7 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
     , m_record(CDataDir::Get())
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
-    , m_run(GetLock(), runView ? *runView : *this, m_servers, m_categories, m_settings, m_log)
+    , m_run(GetLock(), runView ? *runView : *this, m_servers, m_categories, m_log)
 {
     setObjectName(Ids::ControlName(Ids::IDD_MAIN));
     setWindowIcon(m_hIcon);
@@ -360,7 +361,7 @@ void CMainDlg::SaveDatabases()
 {
     SaveDatabase(kServersFileName, true);
     SaveDatabase(kCategoriesFileName, true);
-    // Saved here as well as when they go, so that a conflict is told while the log is open.
+    // Before the log's last line, so that a conflict is told while the log is open.
     SaveSettings();
     m_methods.DeleteAll();
     m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
@@ -415,7 +416,7 @@ void CMainDlg::OnCommand(int id)
     case Ids::ID_START_SUBMISSION:
         // A paused pass resumes without a new check. The session may end during the check.
         if ((m_run.IsActive() || m_run.GetPosition() >= 0 || CheckPadBeforePass()) && !m_bClosingUnasked)
-            m_run.Start(this);
+            m_run.Start(this, CPassSettings::Read(m_settings, m_categories));
         break;
     case Ids::IDC_PAUSE:
     case Ids::ID_PAUSE_SUBMISSION:
@@ -592,7 +593,7 @@ void CMainDlg::OnRetryFailed()
     if (!CheckPadBeforePass())
         return;
     m_run.SetRetry(*sites);
-    m_run.Start(this);
+    m_run.Start(this, CPassSettings::Read(m_settings, m_categories));
 }
 
 void CMainDlg::OnAbout()
