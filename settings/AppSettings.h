@@ -11,6 +11,9 @@
 #include <span>
 #include <variant>
 
+// The settings file in the data folder.
+inline constexpr char kSettingsFileName[] = "settings.ini";
+
 // The user's settings, kept in settings.ini (section "Settings") in the data folder: one store,
 // not copied. Construction loads them; only Save writes the file (the window saves on Settings OK
 // and at close). I/O failures are ignored: a missing file gives the defaults, a failed save goes
@@ -22,9 +25,6 @@
 // beside it. From then on until the next load, every save writes that copy only, silently, so it
 // always holds the latest settings, and settings.ini is not touched again. The conflict is
 // reported once: TakeConflict hands it to the first caller.
-// The settings file in the data folder.
-inline constexpr char kSettingsFileName[] = "settings.ini";
-
 class CAppSettings : public CLockable {
 public:
     explicit CAppSettings(const QString& fileName);
