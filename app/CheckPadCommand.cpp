@@ -13,6 +13,7 @@ int RunCheckPadCommand(const QString& url)
 {
     QString address = url;
     if (address.isEmpty()) {
+        // Only read: the command writes no file.
         const CAppSettings settings(QString::fromLatin1(kSettingsFileName));
         std::scoped_lock guard(settings.GetLock());
         address = settings.padURL;

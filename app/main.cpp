@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
     // No window, no display needed.
     if (commandLine.IsSet(CCommandLine::CheckPad)) {
         QCoreApplication app(argc, argv);
-        CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
+        CDataDir::Init(commandLine.Value(CCommandLine::DataDir), CDataDir::ReadOnly);
         return RunCheckPadCommand(commandLine.CheckPadUrl());
     }
     if (commandLine.IsSet(CCommandLine::UpdateServers)) {

@@ -1,4 +1,4 @@
-// settings.ini as the program loads it at start-up (and saves it when the settings go).
+// settings.ini as the program loads it at start-up and saves it (on Settings OK and at close).
 #include "FuzzDataDir.h"
 #include "settings/AppSettings.h"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         = WriteDataFile(kSettingsFileName, reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     QFile::remove(CDataDir::FilePath(name + QStringLiteral(".unsaved")));
     CAppSettings settings(name);
-    settings.LockedValues();
+    settings.Save();
     settings.TakeConflict();
     return 0;
 }

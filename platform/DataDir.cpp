@@ -30,22 +30,23 @@ CDataDirFacts CurrentFacts()
     return facts;
 }
 
-// Picks the folder and, when it is the user's data folder, makes sure it exists: an installed
-// copy starts there with nothing yet (also when root runs it, to whom its own folder is writable).
-QString Choose(const CDataDirFacts& facts)
+// Picks the folder and, when it is the user's data folder, makes sure it exists (unless only read):
+// an installed copy starts there with nothing yet (also when root runs it, to whom its own folder
+// is writable).
+QString Choose(const CDataDirFacts& facts, CDataDir::Access access)
 {
     const QString chosen = ChooseDataDir(facts);
-    if (!facts.userDataDir.isEmpty() && chosen == facts.userDataDir)
+    if (access == CDataDir::ReadWrite && !facts.userDataDir.isEmpty() && chosen == facts.userDataDir)
         QDir().mkpath(chosen);
     return chosen;
 }
 } // namespace
 
-void CDataDir::Init(const QString& commandLineDir)
+void CDataDir::Init(const QString& commandLineDir, Access access)
 {
     CDataDirFacts facts = CurrentFacts();
     facts.commandLineDir = commandLineDir;
-    Set(Choose(facts));
+    Set(Choose(facts, access));
 }
 
 void CDataDir::Set(const QString& dir)
@@ -56,7 +57,7 @@ void CDataDir::Set(const QString& dir)
 QString CDataDir::Get()
 {
     if (Folder().isEmpty() && QCoreApplication::instance())
-        Set(Choose(CurrentFacts()));
+        Set(Choose(CurrentFacts(), ReadWrite));
     return Folder();
 }
 

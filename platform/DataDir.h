@@ -8,9 +8,11 @@
 // copy): then the user's data folder (see DataDirRule.h).
 class CDataDir {
 public:
+    // What the program does with the folder: a command that only reads from it never creates it.
+    enum Access { ReadWrite, ReadOnly };
     // Picks the folder from the value of `--data-dir` (empty when not given) and the environment;
-    // call once at start-up.
-    static void Init(const QString& commandLineDir);
+    // call once at start-up. For ReadWrite the user's data folder is created when it is the one.
+    static void Init(const QString& commandLineDir, Access access = ReadWrite);
     // Sets the folder directly (tests use a temporary one).
     static void Set(const QString& dir);
     static QString Get();

@@ -7,6 +7,7 @@
 #include "platform/TextLimit.h"
 #include "report/RunHistory.h"
 #include "session/ISessionView.h"
+#include "submission/PassSettings.h"
 
 #include <mutex>
 
@@ -25,7 +26,7 @@ CSession::CSession(ISessionView& view)
     , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
     , m_record(CDataDir::Get())
-    , m_run(GetLock(), view, m_servers, m_categories, m_settings, m_log)
+    , m_run(GetLock(), view, m_servers, m_categories, m_log)
 {
     m_run.SetPassRecord(&m_record);
 }
@@ -66,7 +67,7 @@ void CSession::SetBrowser(CHTMLCtrl* browser)
 
 void CSession::Start()
 {
-    m_run.Start(this);
+    m_run.Start(this, CPassSettings::Read(m_settings, m_categories));
 }
 
 void CSession::StartRetry(const QStringList& scriptUrls)
@@ -185,6 +186,7 @@ void CSession::Shutdown()
     m_run.Shutdown();
     SaveDatabase(kServersFileName, true);
     SaveDatabase(kCategoriesFileName, true);
+    // Before the log's last line, so that a conflict is told while the log is open.
     SaveSettings();
     m_methods.DeleteAll();
     m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);

@@ -28,14 +28,6 @@ constexpr const char* kSection = "Settings";
 // would not).
 using Ini = CSimpleIniA;
 
-// Copies of the settings save from any thread; one save at a time keeps a copy from finding the
-// file held by another copy's save and silently dropping its own.
-std::mutex& SaveMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 void Prepare(Ini& ini)
 {
     ini.SetUnicode(true);
@@ -177,44 +169,12 @@ void Assign(const CAppSettings::Field& field, const CAppSettings::Value& value, 
 
 } // namespace
 
-struct CAppSettings::FileState {
-    std::mutex mutex;
-    CSaveGuard guard;
-    // Set by a conflict: until the next load only the copy beside the file is written.
-    bool diverged = false;
-    QByteArray copy; // what the copy holds
-    std::optional<CSaveConflict> unreported;
-};
-
 CAppSettings::CAppSettings(const QString& fileName)
     : m_strFileName(fileName)
-    , m_pFileState(std::make_shared<FileState>())
 {
     for (const Key& key : kKeys)
         Assign(key.field, key.defaultValue(), *this);
     Load();
-}
-
-CAppSettings::CAppSettings(const CAppSettings& other)
-    : CLockable()
-{
-    *this = other;
-}
-
-CAppSettings& CAppSettings::operator=(const CAppSettings& other)
-{
-    // No temporary CAppSettings here: its destruction would save the file, and an assignment must
-    // leave the values in memory only.
-    CopyLocked(*this, other);
-    // The values now come from the file that `other` loaded: so does what it held.
-    std::shared_ptr<FileState> state;
-    {
-        std::scoped_lock guard(other.GetLock());
-        state = other.m_pFileState;
-    }
-    std::scoped_lock guard(GetLock());
-    m_pFileState = std::move(state);
-    return *this;
 }
 
 std::span<const CAppSettings::Key> CAppSettings::Keys()
@@ -229,30 +189,6 @@ CAppSettings::Bounds CAppSettings::Range(std::int32_t CAppSettings::*field)
             return { key.minimum, key.maximum };
     }
     return { 0, 0 };
-}
-
-std::vector<CAppSettings::Value> CAppSettings::LockedValues() const
-{
-    std::scoped_lock guard(GetLock());
-    std::vector<Value> values;
-    values.reserve(std::size(kKeys) + 1);
-    for (const Key& key : kKeys)
-        values.push_back(std::visit([this](auto member) -> Value { return this->*member; }, key.field));
-    values.push_back(m_strFileName);
-    return values;
-}
-
-void CAppSettings::SetLockedValues(const std::vector<Value>& values)
-{
-    std::scoped_lock guard(GetLock());
-    for (size_t i = 0; i < std::size(kKeys); ++i)
-        Assign(kKeys[i].field, values[i], *this);
-    m_strFileName = std::get<QString>(values.back());
-}
-
-CAppSettings::~CAppSettings()
-{
-    Save();
 }
 
 QString CAppSettings::DefaultLogFileName()
@@ -272,18 +208,14 @@ bool CAppSettings::Load()
     CSaveGuard::Contents contents = LoadFile(ini, CDataDir::FilePath(m_strFileName));
     for (const Key& key : kKeys)
         Read(ini, key, *this);
-    std::scoped_lock stateGuard(m_pFileState->mutex);
-    m_pFileState->guard.SetLoaded(std::move(contents));
-    m_pFileState->diverged = false;
+    m_guard.SetLoaded(std::move(contents));
+    m_bDiverged = false;
     return true;
 }
 
 bool CAppSettings::Save()
 {
     std::scoped_lock guard(GetLock());
-    std::scoped_lock saving(SaveMutex());
-    FileState& state = *m_pFileState;
-    std::scoped_lock stateGuard(state.mutex);
     QByteArray bytes;
     try {
         const QString path = CDataDir::FilePath(m_strFileName);
@@ -297,20 +229,20 @@ bool CAppSettings::Save()
         if (ini.Save(text) < 0)
             return true;
         bytes = QByteArray::fromStdString(text);
-        if (state.diverged) {
-            if (bytes != state.copy) {
+        if (m_bDiverged) {
+            if (bytes != m_unsavedCopy) {
                 CExclusiveFile::ReplaceContents(CSaveConflict::CopyPathOf(path), bytes);
-                state.copy = bytes;
+                m_unsavedCopy = bytes;
             }
             return true;
         }
-        // Every copy saves when it goes, and a run makes one per site: a file that already holds
-        // these very bytes is left alone rather than rewritten and flushed to disk each time.
-        state.guard.Save(path, bytes);
+        // A file that already holds these very bytes is left alone rather than rewritten and
+        // flushed to disk again.
+        m_guard.Save(path, bytes);
     } catch (const CSaveConflict& conflict) {
-        state.diverged = true;
-        state.copy = bytes;
-        state.unreported = conflict;
+        m_bDiverged = true;
+        m_unsavedCopy = bytes;
+        m_unreported = conflict;
     } catch (const CFailure&) {
         // A settings file that cannot be written is not reported.
     } catch (const std::bad_alloc&) {
@@ -321,6 +253,5 @@ bool CAppSettings::Save()
 std::optional<CSaveConflict> CAppSettings::TakeConflict()
 {
     std::scoped_lock guard(GetLock());
-    std::scoped_lock stateGuard(m_pFileState->mutex);
-    return std::exchange(m_pFileState->unreported, std::nullopt);
+    return std::exchange(m_unreported, std::nullopt);
 }

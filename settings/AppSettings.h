@@ -2,48 +2,44 @@
 
 #include "platform/Lockable.h"
 #include "platform/SaveConflict.h"
+#include "platform/SaveGuard.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <variant>
-#include <vector>
 
-// The user's settings, kept in settings.ini (section "Settings") in the data folder.
-// Construction loads them; destruction saves them, so every copy writes the file when it goes.
-// I/O failures are ignored: a missing file gives the defaults, a failed save goes unnoticed.
-//
-// A save never writes over a change someone else made to the file since it was loaded (another
-// copy of the program, a hand edit; see CSaveGuard). A run makes a copy per site and each copy
-// saves, so the copies of one loaded object share what the file held for them (copying and
-// assignment share it, Load starts it afresh): one copy's save is not taken by the next for
-// someone else's change. When a save finds the file changed by someone else, the file is kept as
-// it is and the program's version goes to settings.ini.unsaved beside it. From then on until the
-// next start (Load), every save of these copies writes that copy only, silently, so it always holds
-// the latest settings, and settings.ini is not touched again. The conflict is reported once:
-// TakeConflict hands it to the first caller, however many copies met it.
 // The settings file in the data folder.
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
+// The user's settings, kept in settings.ini (section "Settings") in the data folder: one store,
+// not copied. Construction loads them; only Save writes the file (the window saves on Settings OK
+// and at close). I/O failures are ignored: a missing file gives the defaults, a failed save goes
+// unnoticed. A pass reads what it needs once, as a plain value (submission/PassSettings.h).
+//
+// A save never writes over a change someone else made to the file since it was loaded (another
+// copy of the program, a hand edit; see CSaveGuard). When a save finds the file changed by
+// someone else, the file is kept as it is and the program's version goes to settings.ini.unsaved
+// beside it. From then on until the next load, every save writes that copy only, silently, so it
+// always holds the latest settings, and settings.ini is not touched again. The conflict is
+// reported once: TakeConflict hands it to the first caller.
 class CAppSettings : public CLockable {
 public:
     explicit CAppSettings(const QString& fileName);
-    CAppSettings(const CAppSettings& other);
-    CAppSettings& operator=(const CAppSettings& other);
-    ~CAppSettings() override;
+    CAppSettings(const CAppSettings&) = delete;
+    CAppSettings& operator=(const CAppSettings&) = delete;
 
     bool Load();
     bool Save();
-    // The conflict a save of this object or of a copy of it met, once: later calls (from any copy)
-    // return nothing. The caller tells the user; this layer shows nothing.
+    // The conflict a save met, once: later calls return nothing. The caller tells the user; this
+    // layer shows nothing.
     std::optional<CSaveConflict> TakeConflict();
 
     // One row of the settings table: the key in settings.ini, the field it fills, its default and,
-    // for a number, the range a stored value is brought into. Defaults, load, save and copy all
-    // read this table, so a new setting is one row.
+    // for a number, the range a stored value is brought into. Defaults, load and save all read
+    // this table, so a new setting is one row.
     using Field = std::variant<QString CAppSettings::*, std::int32_t CAppSettings::*, bool CAppSettings::*>;
     using Value = std::variant<QString, std::int32_t, bool>;
     struct Key {
@@ -64,11 +60,6 @@ public:
     };
     static Bounds Range(std::int32_t CAppSettings::*field);
 
-    // The values of every setting, in table order, read under the lock; and written back under it.
-    // The one way a copy of the settings is made (CopyLocked).
-    std::vector<Value> LockedValues() const;
-    void SetLockedValues(const std::vector<Value>& values);
-
     // The default log file: "c:\padlog.log" on Windows, padlog.log in the data folder elsewhere.
     static QString DefaultLogFileName();
 
@@ -85,7 +76,10 @@ public:
     QString m_strFileName;
 
 private:
-    // What the copies of one loaded object share about their file.
-    struct FileState;
-    std::shared_ptr<FileState> m_pFileState;
+    // Guarded by the settings lock, as the values are.
+    CSaveGuard m_guard;
+    // Set by a conflict: until the next load only the copy beside the file is written.
+    bool m_bDiverged = false;
+    QByteArray m_unsavedCopy; // what the copy holds
+    std::optional<CSaveConflict> m_unreported;
 };

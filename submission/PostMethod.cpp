@@ -5,9 +5,8 @@ CPostMethod::CPostMethod()
 {
 }
 
-std::int32_t CPostMethod::Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-    CCategory category, CJudgement* judgement)
+std::int32_t CPostMethod::Submit(
+    IBrowserControl& browser, const CServerDescription& server, const CPassSettings& pass, CJudgement* judgement)
 {
-    return SubmitAndJudge(
-        browser, server.m_strScriptUrl, BuildVariables(server, settings, category), server.m_strSought, judgement);
+    return SubmitAndJudge(browser, server.m_strScriptUrl, BuildVariables(server, pass), server.m_strSought, judgement);
 }

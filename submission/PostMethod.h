@@ -6,6 +6,6 @@
 class CPostMethod : public CRequestMethod {
 public:
     CPostMethod();
-    std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings, CCategory category,
+    std::int32_t Submit(IBrowserControl& browser, const CServerDescription& server, const CPassSettings& pass,
         CJudgement* judgement = nullptr) override;
 };

@@ -86,11 +86,10 @@ std::int32_t CRequestMethod::SubmitAndJudge(IBrowserControl& browser, const QStr
     return result;
 }
 
-QString CRequestMethod::BuildVariables(
-    const CServerDescription& server, const CAppSettings& settings, const CCategory& category)
+QString CRequestMethod::BuildVariables(const CServerDescription& server, const CPassSettings& pass)
 {
     // Plain concatenation, not QString::arg: the values may hold "%1" and must go out unchanged.
-    return server.m_strPadVar + QLatin1Char('=') + settings.padURL + QLatin1Char('&') + server.m_strCategoryVar
-        + QLatin1Char('=') + category.GetEncodedName() + QLatin1Char('&') + server.m_strEmailVar + QLatin1Char('=')
-        + settings.email;
+    return server.m_strPadVar + QLatin1Char('=') + pass.padUrl + QLatin1Char('&') + server.m_strCategoryVar
+        + QLatin1Char('=') + pass.encodedCategory + QLatin1Char('&') + server.m_strEmailVar + QLatin1Char('=')
+        + pass.email;
 }

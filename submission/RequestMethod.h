@@ -1,9 +1,8 @@
 #pragma once
 
-#include "data/Category.h"
 #include "data/ServerDescription.h"
 #include "platform/Lockable.h"
-#include "settings/AppSettings.h"
+#include "submission/PassSettings.h"
 #include "submission/SiteOutcome.h"
 
 #include <QString>
@@ -26,8 +25,8 @@ public:
     // Sends the request through `browser` and returns 0 when the site accepted the PAD (its answer
     // page came with a status below 400, is not empty and holds the sought substring), 1 otherwise,
     // a failed request included. With `judgement`, also says what the site's answer was.
-    virtual std::int32_t Submit(IBrowserControl& browser, CServerDescription server, CAppSettings settings,
-        CCategory category, CJudgement* judgement = nullptr)
+    virtual std::int32_t Submit(IBrowserControl& browser, const CServerDescription& server, const CPassSettings& pass,
+        CJudgement* judgement = nullptr)
         = 0;
 
 protected:
@@ -37,8 +36,7 @@ protected:
     static std::int32_t SubmitAndJudge(IBrowserControl& browser, const QString& address,
         const std::optional<QString>& postData, const QString& sought, CJudgement* judgement);
     // "pad=<url>&cat=<encoded category>&email=<address>", shared by both methods.
-    static QString BuildVariables(
-        const CServerDescription& server, const CAppSettings& settings, const CCategory& category);
+    static QString BuildVariables(const CServerDescription& server, const CPassSettings& pass);
 
 private:
     QString m_strName;

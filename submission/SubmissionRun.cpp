@@ -1,7 +1,6 @@
 #include "submission/SubmissionRun.h"
 
 #include "platform/ControlEscape.h"
-#include "settings/AppSettings.h"
 #include "settings/EventLog.h"
 #include "submission/IBrowserControl.h"
 #include "submission/IPassRecord.h"
@@ -22,19 +21,6 @@ namespace {
 QString Number(std::int32_t value)
 {
     return QString::number(value);
-}
-
-struct RunSettings {
-    std::int32_t categoryIndex;
-    std::int32_t delay;
-    bool manualMode;
-    std::int32_t siteTimeout;
-};
-
-RunSettings ReadRunSettings(const CAppSettings& settings)
-{
-    std::scoped_lock guard(settings.GetLock());
-    return { settings.categoryIndex, settings.delay, settings.manualMode, settings.siteTimeout };
 }
 
 int SecondsToMs(std::int32_t seconds)
@@ -58,13 +44,12 @@ CSiteResult StartedSite(const CServerDescription& server, std::int32_t position)
 
 } // namespace
 
-CSubmissionRun::CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers,
-    CCategoryList& categories, CAppSettings& settings, CEventLog& log)
+CSubmissionRun::CSubmissionRun(
+    std::recursive_mutex& windowLock, IRunView& view, CServerList& servers, CCategoryList& categories, CEventLog& log)
     : m_lock(windowLock)
     , m_view(view)
     , m_servers(servers)
     , m_categories(categories)
-    , m_settings(settings)
     , m_log(log)
 {
 }
@@ -217,7 +202,11 @@ int CSubmissionRun::OnSubmissionStart()
 bool CSubmissionRun::FindRefusal(QString* boxText, QString* logLine) const
 {
     const std::int32_t categoryCount = m_categories.GetCount();
-    const std::int32_t categoryIndex = ReadRunSettings(m_settings).categoryIndex;
+    std::int32_t categoryIndex = -1;
+    {
+        std::scoped_lock guard(m_lock);
+        categoryIndex = m_pass.categoryIndex;
+    }
     if (m_servers.GetCount() == 0) {
         *boxText = QStringLiteral("Servers database is empty. Please add at least one server description.");
         *logLine = QStringLiteral("ERROR: Servers database is empty");
@@ -254,45 +243,38 @@ int CSubmissionRun::OnSubmissionProcess()
     IPassRecord* record = nullptr;
     bool beginRecord = false;
     bool retry = false;
+    CPassSettings settings;
     {
         std::scoped_lock guard(m_lock);
+        settings = m_pass;
         i = m_nPosition;
         record = m_pRecord;
         beginRecord = record && !m_bRecordOpen;
         m_bRecordOpen = m_bRecordOpen || record;
         retry = m_retryUrls.has_value();
     }
-    const RunSettings runSettings = ReadRunSettings(m_settings);
-    const CCategory category = m_categories.GetAt(runSettings.categoryIndex);
     if (beginRecord) {
         CPassInfo pass;
-        {
-            std::scoped_lock guard(m_settings.GetLock());
-            pass.padUrl = m_settings.padURL;
-            pass.email = m_settings.email;
-        }
-        pass.category = category.LockedValues();
+        pass.padUrl = settings.padUrl;
+        pass.email = settings.email;
+        pass.category = settings.categoryName;
         pass.start = QDateTime::currentDateTime();
         pass.totalSites = total;
         pass.retry = retry;
         ReportRecordFailure(record->Begin(pass));
     }
-    int siteTimeoutMs = 0;
-    {
-        std::scoped_lock guard(m_lock);
-        siteTimeoutMs = SecondsToMs(m_siteTimeoutOverride.value_or(runSettings.siteTimeout));
-    }
+    const int siteTimeoutMs = SecondsToMs(settings.siteTimeout);
 
     while (i < total) {
         if (i != 0) {
             // Pause and Stop do not shorten the delay; only the window's shutdown does.
-            m_hShutdown.Wait(SecondsToMs(runSettings.delay));
+            m_hShutdown.Wait(SecondsToMs(settings.delay));
             {
                 std::scoped_lock guard(m_lock);
                 if (!CanContinueLocked() || IsShuttingDown())
                     break;
             }
-            if (runSettings.manualMode && !m_view.AskYesNo(QStringLiteral("Next submission?")))
+            if (settings.manualMode && !m_view.AskYesNo(QStringLiteral("Next submission?")))
                 break;
         }
 
@@ -328,7 +310,7 @@ int CSubmissionRun::OnSubmissionProcess()
             // A stop or time-out during the blank page holds for the site: the request returns at
             // once, unsent, and is judged stopped or timed out.
             if (server.m_pMethod)
-                result = server.m_pMethod->Submit(*m_pBrowser, server, m_settings, category, &judgement);
+                result = server.m_pMethod->Submit(*m_pBrowser, server, settings, &judgement);
             m_pBrowser->EndSite();
             m_pBrowser->SetInputEnabled(true);
         }
@@ -421,7 +403,7 @@ int CSubmissionRun::OnSubmissionFinish()
     return 1;
 }
 
-void CSubmissionRun::Start(ISubmissionEvents* events)
+void CSubmissionRun::Start(ISubmissionEvents* events, const CPassSettings& pass)
 {
     bool active = false;
     {
@@ -433,6 +415,8 @@ void CSubmissionRun::Start(ISubmissionEvents* events)
         return;
     ReapWorkers();
     std::scoped_lock guard(m_lock);
+    m_pass = pass;
+    m_pass.siteTimeout = m_siteTimeoutOverride.value_or(pass.siteTimeout);
     m_workers.push_back(CSubmissionThread::Launch(events));
     m_pThread = m_workers.back().get();
 }

@@ -4,6 +4,7 @@
 #include "data/ServerList.h"
 #include "platform/Event.h"
 #include "submission/IRunView.h"
+#include "submission/PassSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class CAppSettings;
 class CEventLog;
 class CSubmissionThread;
 class IBrowserControl;
@@ -30,7 +30,7 @@ class ISubmissionEvents;
 class CSubmissionRun {
 public:
     CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers, CCategoryList& categories,
-        CAppSettings& settings, CEventLog& log);
+        CEventLog& log);
     ~CSubmissionRun();
     CSubmissionRun(const CSubmissionRun&) = delete;
     CSubmissionRun& operator=(const CSubmissionRun&) = delete;
@@ -50,8 +50,9 @@ public:
     int OnSubmissionProcess();
     int OnSubmissionFinish();
 
-    // User-interface side. `events` is the window the worker reports to.
-    void Start(ISubmissionEvents* events);
+    // User-interface side. `events` is the window the worker reports to; `pass` is what the pass
+    // (a new one, or the paused one resuming) sends and needs, read from the settings just now.
+    void Start(ISubmissionEvents* events, const CPassSettings& pass);
     void Pause();
     void Stop();
     // A run is active while its worker is launched and alive.
@@ -67,7 +68,7 @@ public:
     std::int32_t GetRejected() const;
 
     // A site time-out in seconds for this process only, in place of the setting (which is then
-    // neither used nor changed); nullopt: the setting's.
+    // neither used nor changed): Start puts it into the pass's value. nullopt: the setting's.
     void SetSiteTimeoutOverride(std::optional<std::int32_t> seconds);
 
     static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected);
@@ -91,7 +92,6 @@ private:
     IRunView& m_view;
     CServerList& m_servers;
     CCategoryList& m_categories;
-    CAppSettings& m_settings;
     CEventLog& m_log;
     IBrowserControl* m_pBrowser = nullptr;
 
@@ -100,6 +100,7 @@ private:
     std::int32_t m_nRejected = 0;
     bool m_bRefused = false;
     std::optional<std::int32_t> m_siteTimeoutOverride;
+    CPassSettings m_pass; // of the present start, the override applied
     IPassRecord* m_pRecord = nullptr;
     std::optional<QStringList> m_retryUrls; // of the present pass, or the next one
     std::optional<QStringList> m_nextRetry; // set by SetRetry for the next new pass

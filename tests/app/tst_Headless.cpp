@@ -396,6 +396,78 @@ private slots:
         QVERIFY2(m_out.contains(bad ? "PAD check: 1 error" : "PAD check: no errors"), m_out.constData());
     }
 
+    // Commands that only read or print make no file or folder: the data folder stays empty (or
+    // missing), and so do the home and XDG folders.
+    void readOnlyCommandsCreateNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("dataDir"); // a folder of the test's: "empty", "missing"; empty: none given
+        QTest::addColumn<QByteArray>("output");
+        const QString pad = QStringLiteral("<pad>");
+        QTest::newRow("--check-pad, empty data folder")
+            << QStringList { "--check-pad", pad } << "empty" << QByteArray("PAD check: no errors.\n");
+        QTest::newRow("--check-pad, missing data folder")
+            << QStringList { "--check-pad", pad } << "missing" << QByteArray("PAD check: no errors.\n");
+        QTest::newRow("--help") << QStringList { "--help" } << QString() << QByteArray("Usage: quellix");
+        QTest::newRow("--version") << QStringList { "--version" } << QString()
+                                   << QByteArray("Norvane Quellix " QUELLIX_VERSION "\n");
+    }
+    void readOnlyCommandsCreateNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, dataDir);
+        QFETCH(QByteArray, output);
+        const QString padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(padUrl).toStdString());
+        arguments.replaceInStrings(QStringLiteral("<pad>"), padUrl);
+        const QString home = m_dir->FilePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QString data = m_dir->FilePath(dataDir);
+        if (dataDir == QLatin1String("empty"))
+            QVERIFY(QDir().mkpath(data));
+        if (!dataDir.isEmpty())
+            arguments << "--data-dir" << data;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+            environment.insert(QString::fromLatin1(name), home);
+        environment.remove(QStringLiteral("QUELLIX_DATA_DIR"));
+        process.setProcessEnvironment(environment);
+        process.start(HeadlessProcess::Program(), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray text = process.readAllStandardOutput();
+        QVERIFY2(text.startsWith(output), text.constData());
+        const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(home).entryList(everything), QStringList());
+        if (dataDir == QLatin1String("empty"))
+            QCOMPARE(QDir(data).entryList(everything), QStringList());
+        QCOMPARE(QFileInfo::exists(m_dir->FilePath(QStringLiteral("missing"))), false);
+        QCOMPARE(QDir(m_dir->Path()).entryList(everything),
+            dataDir == QLatin1String("empty") ? QStringList({ "empty", "home" }) : QStringList({ "home" }));
+    }
+
+    // Without a URL --check-pad checks the PAD that settings.ini names, and leaves the file as it
+    // was, byte for byte (a save would rewrite its line ends).
+    void checkPadReadsTheSettingsAndWritesNothing()
+    {
+        const QString padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(padUrl).toStdString());
+        const QByteArray settings = "[Settings]\r\npadURL=" + padUrl.toUtf8() + "\r\n";
+        m_dir->Write(QStringLiteral("settings.ini"), settings);
+        const QFileInfo before(m_dir->FilePath(QStringLiteral("settings.ini")));
+        const QDateTime modified = before.lastModified();
+        Launch({ "--check-pad" });
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out, QByteArray("PAD check: no errors.\n"));
+        QCOMPARE(m_server->RequestsTo("/pad.xml").size(), size_t(1));
+        QCOMPARE(m_dir->Read(QStringLiteral("settings.ini")), settings);
+        QCOMPARE(QFileInfo(m_dir->FilePath(QStringLiteral("settings.ini"))).lastModified(), modified);
+        QCOMPARE(QDir(m_dir->Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "settings.ini" });
+    }
+
     // Hostile PAD files at the size cap are refused with one finding each, quickly and in little
     // memory (bench/make-hostile-pads.py makes the same shapes for measuring).
     void checkPadRefusesHostileFiles_data()

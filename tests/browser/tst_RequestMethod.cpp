@@ -1,7 +1,7 @@
 #include "browser/HTMLCtrl.h"
 #include "data/Category.h"
 #include "data/ServerDescription.h"
-#include "settings/AppSettings.h"
+#include "submission/PassSettings.h"
 #include "submission/RequestMethod.h"
 #include "submission/StandardMethods.h"
 #include "support/platform/TempDataDir.h"
@@ -38,14 +38,16 @@ class tst_RequestMethod : public QObject {
     std::int32_t Submit(const CServerDescription& server, const QString& padUrl, const QString& email,
         const QString& category, CJudgement* judgement = nullptr)
     {
-        CAppSettings settings(QStringLiteral("settings.ini"));
-        settings.padURL = padUrl;
-        settings.email = email;
+        CPassSettings pass;
+        pass.padUrl = padUrl;
+        pass.email = email;
+        pass.categoryName = category;
+        pass.encodedCategory = CCategory(category).GetEncodedName();
         std::int32_t result = -100;
         WorkerCall call([&] {
             // The run's step before every site.
             m_browser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
-            result = server.m_pMethod->Submit(*m_browser, server, settings, CCategory(category), judgement);
+            result = server.m_pMethod->Submit(*m_browser, server, pass, judgement);
         });
         if (!call.Wait(20000))
             m_browser->StopAndRelease();

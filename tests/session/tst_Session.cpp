@@ -72,8 +72,12 @@ private slots:
     {
         QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
         TestHttpServer server;
-        server.SetHandler("/yes.php", { 200, "text/html", "<p>PAD successfully added</p>" });
-        server.SetHandler("/no.php", { 200, "text/html", "<p>Sorry, no.</p>" });
+        TestHttpServer::Response yes;
+        yes.body = "<p>PAD successfully added</p>";
+        TestHttpServer::Response no;
+        no.body = "<p>Sorry, no.</p>";
+        server.SetHandler("/yes.php", yes);
+        server.SetHandler("/no.php", no);
         TempDataDir dir;
         RunFiles files;
         files.scriptUrls = QStringList { server.Url("/yes.php"), server.Url("/no.php") };

@@ -62,6 +62,9 @@ private slots:
             QCOMPARE(settings.manualMode, false);
             QVERIFY(!QFile::exists(dir.FilePath("settings.ini"))); // loading never writes
         }
+        QVERIFY(!QFile::exists(dir.FilePath("settings.ini"))); // nor does going away
+        CAppSettings settings("settings.ini");
+        settings.Save();
         QCOMPARE(dir.Read("settings.ini"),
             "[Settings]\n"
             "padURL=http://www.quellix.example/pad.xml\n"
@@ -158,6 +161,7 @@ private slots:
             CAppSettings settings("settings.ini");
             settings.email = "me@example.org";
             settings.categoryIndex = 3;
+            settings.Save();
         }
         // Known keys are updated where they stand, in their own spelling; new ones follow.
         QCOMPARE(dir.Read("settings.ini"),
@@ -166,23 +170,24 @@ private slots:
                 + dir.FilePath("padlog.log").toUtf8() + "\nviewHTML=1\nmanualMode=0\n");
     }
 
-    void copiesSaveAssignmentDoesNot()
+    // Changes stay in memory until Save; the store going away saves nothing.
+    void changesAreWrittenOnlyBySave()
     {
         TempDataDir dir;
-        CAppSettings main("settings.ini");
         {
-            CAppSettings copy(main);
-            copy.delay = 9;
+            CAppSettings settings("settings.ini");
+            settings.delay = 9;
         }
+        QVERIFY(!QFile::exists(dir.FilePath("settings.ini")));
+
+        CAppSettings main("settings.ini");
+        main.delay = 9;
+        main.Save();
         QVERIFY(dir.Read("settings.ini").contains("\ndelay=9\n"));
 
-        CAppSettings edited(main);
-        edited.delay = 17;
-        edited.manualMode = true;
+        main.delay = 17;
+        main.manualMode = true;
         const QByteArray before = dir.Read("settings.ini");
-        main = edited;
-        QCOMPARE(main.delay, 17);
-        QCOMPARE(main.manualMode, true);
         QCOMPARE(main.m_strFileName, QStringLiteral("settings.ini"));
         QCOMPARE(dir.Read("settings.ini"), before); // in memory until a save
 
@@ -190,24 +195,22 @@ private slots:
         QCOMPARE(dir.Read("settings.ini"), "[Settings]\n" + SettingsLines(main));
     }
 
-    // Each site of a run saves its own copy: the copies follow one another's writes, and bytes the
-    // file holds already are not written again.
-    void copiesFollowEachOthersSaves()
+    // Saves of the one store follow one another's writes, and bytes the file holds already are not
+    // written again.
+    void savesFollowEachOther()
     {
         TempDataDir dir;
         const QString path = dir.FilePath("settings.ini");
         CAppSettings main("settings.ini");
         for (int delay : { 6, 7 }) {
-            CAppSettings copy(main);
-            copy.delay = delay;
+            main.delay = delay;
+            main.Save();
         }
         main.delay = 8;
         main.Save();
         QCOMPARE(dir.Read("settings.ini"), "[Settings]\n" + SettingsLines(main));
         const ino_t saved = Inode(path);
-        {
-            CAppSettings copy(main);
-        }
+        main.Save();
         main.Save();
         QCOMPARE(Inode(path), saved);
         QVERIFY(!main.TakeConflict());
@@ -216,7 +219,7 @@ private slots:
 
     // Someone else changed settings.ini after the load: it keeps their change, byte for byte; the
     // program's version goes beside it, is kept up to date silently, and the conflict is reported
-    // once for all copies. A null `before` stands for no file at the load.
+    // once, however many saves met it. A null `before` stands for no file at the load.
     void fileChangedByOthersIsKeptAndReportedOnce_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -248,13 +251,13 @@ private slots:
 
         const QString copy = dir.FilePath("settings.ini.unsaved");
         main.delay = 9;
-        for (int site = 0; site < 3; ++site)
-            CAppSettings(main).Save();
+        for (int save = 0; save < 3; ++save)
+            main.Save();
         QCOMPARE(dir.Read("settings.ini"), theirs);
         QCOMPARE(QFileInfo::exists(dir.FilePath("settings.ini")), !deleted);
         QCOMPARE(dir.Read("settings.ini.unsaved"), file(9));
 
-        const std::optional<CSaveConflict> conflict = CAppSettings(main).TakeConflict();
+        const std::optional<CSaveConflict> conflict = main.TakeConflict();
         QVERIFY(conflict);
         QCOMPARE(conflict->GetMessage(),
             "settings.ini was changed by another program since it was loaded; your version was saved as " + copy + ".");

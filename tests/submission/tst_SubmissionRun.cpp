@@ -8,6 +8,7 @@
 #include "submission/IBrowserControl.h"
 #include "submission/IRunView.h"
 #include "submission/ISubmissionEvents.h"
+#include "submission/PassSettings.h"
 #include "submission/SubmissionRun.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/TempDataDir.h"
@@ -18,6 +19,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -191,6 +194,7 @@ public:
             written.manualMode = manual;
             written.padURL = QStringLiteral("http://me.example/pad.xml");
             written.logfileName = dir.FilePath(QStringLiteral("run.log"));
+            written.Save();
         }
         settings = std::make_unique<CAppSettings>(QStringLiteral("settings.ini"));
         log = std::make_unique<CEventLog>(dir.FilePath(QStringLiteral("run.log")));
@@ -204,7 +208,7 @@ public:
         }
         for (int i = 0; i < categories; ++i)
             this->categories.Add(CCategory(QStringLiteral("Games")));
-        run = std::make_unique<CSubmissionRun>(lock, view, servers, this->categories, *settings, *log);
+        run = std::make_unique<CSubmissionRun>(lock, view, servers, this->categories, *log);
         run->SetBrowser(&browser);
     }
     ~Fixture()
@@ -217,7 +221,7 @@ public:
     int OnSubmissionProcess() override { return run->OnSubmissionProcess(); }
     int OnSubmissionFinish() override { return run->OnSubmissionFinish(); }
 
-    void Start() { run->Start(this); }
+    void Start() { run->Start(this, CPassSettings::Read(*settings, categories)); }
     bool WaitEnded() { return view.ended.Wait(10000); }
     QStringList Log() const { return LogMessages(dir.FilePath(QStringLiteral("run.log"))); }
 
@@ -286,6 +290,41 @@ private slots:
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.rows.size(), 6);
         QCOMPARE(f.view.boxes.last(), Summary(3, 2, 1));
+    }
+
+    // A pass reads the settings when it starts and writes none of them: settings.ini is the same
+    // file with the same bytes afterwards, and one that went missing is not made again.
+    void passLeavesTheSettingsFileAlone_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("file present") << true;
+        QTest::newRow("file gone") << false;
+    }
+    void passLeavesTheSettingsFileAlone()
+    {
+        QFETCH(bool, present);
+        Fixture f(0);
+        const QString path = f.dir.FilePath(QStringLiteral("settings.ini"));
+        if (!present)
+            QVERIFY(QFile::remove(path));
+        const QByteArray bytes = f.dir.Read(QStringLiteral("settings.ini"));
+        struct stat before { };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before) == 0, present);
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.rows.size(), 6);
+        struct stat after { };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after) == 0, present);
+        if (present) {
+            QCOMPARE(f.dir.Read(QStringLiteral("settings.ini")), bytes);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        }
+        QStringList files { QStringLiteral("run.log") };
+        if (present)
+            files << QStringLiteral("settings.ini");
+        QCOMPARE(QDir(f.dir.Path()).entryList(QDir::Files, QDir::Name), files);
     }
 
     // With an empty sought text every page that came counts as accepted, but a site whose page
