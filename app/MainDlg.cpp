@@ -3,6 +3,7 @@
 #include "app/HelpLinks.h"
 #include "app/UpdateServersCommand.h"
 #include "browser/HTMLCtrl.h"
+#include "browser/PageController.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/CategoriesDlg.h"
 #include "dialogs/PadFetchDlg.h"
@@ -127,12 +128,14 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
     LoadDatabases();
     SetUpStatusList();
 
+    m_pPageController = std::make_unique<CPageController>(m_browserProfile.Get());
     m_pBrowser = new CHTMLCtrl(this);
+    m_pBrowser->ShowController(m_pPageController.get());
     if (!m_pBrowser->CreateFromStatic(Ids::IDC_BROWSER, this)) {
         delete m_pBrowser;
         m_pBrowser = nullptr;
     }
-    m_run.SetBrowser(m_pBrowser);
+    m_run.SetBrowser(m_pPageController.get());
     m_run.SetPassRecord(&m_record);
     UpdateReportCommands();
     ApplyViewHtml();
@@ -144,6 +147,9 @@ CMainDlg::CMainDlg(IRunView* runView, QWidget* parent)
 CMainDlg::~CMainDlg()
 {
     Shutdown();
+    // The view goes first, then the page (its controller), then the profile.
+    delete m_pBrowser;
+    m_pBrowser = nullptr;
 }
 
 const CStretchDialog::LayoutMapEntry* CMainDlg::GetLayoutMap() const
@@ -375,10 +381,8 @@ void CMainDlg::Shutdown()
     // answer from this window) ends now, and the worker is joined; it returns at once and says
     // nothing more. Only then are the databases saved, so no line of the run follows the last one.
     m_dispatcher.Shutdown();
-    if (m_pBrowser) {
-        m_pBrowser->StopAndRelease();
-        m_pBrowser->Shutdown();
-    }
+    m_pPageController->StopAndRelease();
+    m_pPageController->Shutdown();
     m_run.Shutdown();
     SaveDatabases();
     m_pMenuBar->clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserProfile.h"
 #include "data/CategoryList.h"
 #include "data/ServerList.h"
 #include "platform/Lockable.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 class CHTMLCtrl;
+class CPageController;
 class CPadCheck;
 class CMenuXP;
 class CPictureButton;
@@ -141,6 +143,9 @@ private:
     bool m_bPadCheckBeforePass = true;
     QIcon m_hIcon;
     CUiDispatcher m_dispatcher;
+    // The page the run drives, in the window's profile; both outlive the run and the view.
+    CBrowserProfile m_browserProfile;
+    std::unique_ptr<CPageController> m_pPageController;
     CSubmissionRun m_run;
     bool m_bShutDown = false;
     bool m_bClosingUnasked = false; // CloseWithoutAsking was called: no box any more

@@ -6,7 +6,7 @@
 #include "app/MessageFilter.h"
 #include "app/SandboxCheck.h"
 #include "app/UpdateServersCommand.h"
-#include "browser/HTMLCtrl.h"
+#include "browser/BrowserProfile.h"
 #include "platform/DataDir.h"
 #include "resources/Version.h"
 
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     if (!SandboxCheck::Prepare(commandLine.IsSet(CCommandLine::NoSandbox)))
         return 2;
     MessageFilter::Install();
-    CHTMLCtrl::PrepareEnvironment();
+    CBrowserProfile::PrepareEnvironment();
     // The browser shares its OpenGL contexts with the widgets; Qt wants to know before it starts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
