@@ -27,6 +27,7 @@ public:
     void ShowController(CPageController* controller);
     CPageController* Controller() const { return m_pController; }
 
+    // While it shows nothing, asking the view for its page would make one of the view's own.
     QWebEngineView* View() const { return m_pView; }
 
 private:
