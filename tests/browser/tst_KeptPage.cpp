@@ -1,4 +1,3 @@
-#include "browser/BrowserProfile.h"
 #include "report/RunRecord.h"
 #include "submission/SiteOutcome.h"
 #include "support/platform/TestHttpServer.h"
@@ -6,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QtTest>
 
@@ -49,7 +49,7 @@ class tst_KeptPage : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<CBrowserProfile> m_profile;
+    std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<QWebEnginePage> m_page;
 
     // Loads `framed` (a file) inside the marker page; true once the outer page has loaded.
@@ -78,8 +78,9 @@ private slots:
         m_server->SetHandler("/script.js", { 200, "text/javascript", "document.title = 'ran';", {} });
         m_server->SetHandler("/style.css", { 200, "text/css", "p { color: red; }", {} });
         m_server->SetPage("/marker.html", "<p>marker</p>");
-        m_profile = std::make_unique<CBrowserProfile>();
-        m_page = std::make_unique<QWebEnginePage>(m_profile->Get());
+        m_profile = std::make_unique<QWebEngineProfile>();
+        m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        m_page = std::make_unique<QWebEnginePage>(m_profile.get());
         m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     }
     void cleanupTestCase()

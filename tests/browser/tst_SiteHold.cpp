@@ -1,4 +1,5 @@
 #include "browser/BrowserProfile.h"
+#include "browser/HTMLCtrl.h"
 #include "browser/PageController.h"
 #include "support/platform/TestHttpServer.h"
 #include "support/platform/WorkerCall.h"
@@ -105,6 +106,12 @@ private slots:
     {
         // A page whose script keeps the renderer busy for a few seconds cannot answer the body-text
         // request before that.
+        // Shown, as in the window with the page in view: a page that nobody sees runs its timers
+        // late, and the script must have begun before the body text is asked for.
+        CHTMLCtrl view;
+        view.resize(400, 300);
+        view.show();
+        view.ShowController(m_browser.get());
         m_server->SetPage("/busy",
             "<p>busy</p><script>setTimeout(function () { var end = Date.now() + 4000; "
             "while (Date.now() < end) {} }, 50);</script>");
