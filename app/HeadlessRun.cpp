@@ -1,7 +1,6 @@
 #include "app/HeadlessRun.h"
 
 #include "app/ConsoleOutput.h"
-#include "browser/HTMLCtrl.h"
 #include "pad/PadCheck.h"
 #include "session/Session.h"
 
@@ -25,8 +24,6 @@ int CHeadlessRun::Exec()
     QEventLoop loop;
     m_pSession = std::make_unique<CSession>(m_view);
     m_pSession->Load();
-    m_pBrowser = std::make_unique<CHTMLCtrl>();
-    m_pSession->SetBrowser(m_pBrowser.get());
     m_pSession->Run().SetSiteTimeoutOverride(m_nSiteTimeout);
     std::optional<QStringList> retry;
     if (m_bRetryFailed) {
@@ -70,7 +67,6 @@ int CHeadlessRun::Close(int exitCode)
     m_view.Shutdown();
     m_pSession->Shutdown();
     m_pSession.reset();
-    m_pBrowser.reset();
     return exitCode;
 }
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-class CHTMLCtrl;
 class CPadCheck;
 class CSession;
 
@@ -45,7 +44,6 @@ private:
 
     CConsoleView m_view; // the session's view: outlives it
     std::unique_ptr<CSession> m_pSession;
-    std::unique_ptr<CHTMLCtrl> m_pBrowser;
     CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;

@@ -114,11 +114,11 @@ CMainDlg::CMainDlg(QWidget* parent)
     SetUpStatusList();
 
     m_pBrowser = new CHTMLCtrl(this);
+    m_pBrowser->ShowController(&m_session.Browser());
     if (!m_pBrowser->CreateFromStatic(Ids::IDC_BROWSER, this)) {
         delete m_pBrowser;
         m_pBrowser = nullptr;
     }
-    m_session.SetBrowser(m_pBrowser);
     UpdateReportCommands();
     ApplyViewHtml();
 
@@ -129,6 +129,9 @@ CMainDlg::CMainDlg(QWidget* parent)
 CMainDlg::~CMainDlg()
 {
     Shutdown();
+    // The view goes before the session's page and profile.
+    delete m_pBrowser;
+    m_pBrowser = nullptr;
 }
 
 const CStretchDialog::LayoutMapEntry* CMainDlg::GetLayoutMap() const

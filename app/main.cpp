@@ -6,13 +6,14 @@
 #include "app/MessageFilter.h"
 #include "app/SandboxCheck.h"
 #include "app/UpdateServersCommand.h"
-#include "browser/HTMLCtrl.h"
+#include "browser/BrowserProfile.h"
 #include "platform/DataDir.h"
 #include "resources/Version.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -74,12 +75,15 @@ int main(int argc, char* argv[])
     if (!SandboxCheck::Prepare(commandLine.IsSet(CCommandLine::NoSandbox)))
         return 2;
     MessageFilter::Install();
-    CHTMLCtrl::PrepareEnvironment();
+    CBrowserProfile::PrepareEnvironment();
     // The browser shares its OpenGL contexts with the widgets; Qt wants to know before it starts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quellix"));
-    QApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));
+    // Headless mode shows no window and makes no widget: it runs on a QGuiApplication, where
+    // constructing one would abort.
+    const std::unique_ptr<QGuiApplication> app
+        = headless ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quellix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));
     CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
 
     if (headless) {

@@ -2,14 +2,16 @@
 //
 // A local HTTP server plays N sites (GET and POST, accepting and rejecting). Three clients visit
 // them in turn: a plain HTTP client, the real program (`quellix --headless` with delay 1 in a
-// temporary data folder) and a bare loop that drives the same browser control directly through
+// temporary data folder) and a bare loop that drives the same page controller directly through
 // the same page sequence as the program does per site (about:blank, the request, the body text).
 // The program's pass should take the 59 delays plus the bare loop's time, and nothing more.
 
 #include "SiteServer.h"
 #include "WindowPass.h"
 #include "app/SandboxCheck.h"
+#include "browser/BrowserProfile.h"
 #include "browser/HTMLCtrl.h"
+#include "browser/PageController.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
@@ -21,7 +23,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include <httplib.h>
@@ -73,16 +74,21 @@ bool IdlesBefore(size_t index, size_t count, int stretch)
 
 // The program's page sequence per site, on a worker thread, with the browser on this thread.
 LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
-    const std::function<void(CHTMLCtrl&)>& tune = {}, bool disableInput = false, bool shownInHiddenWindow = false,
+    const std::function<void(CPageController&)>& tune = {}, bool disableInput = false, bool shownInHiddenWindow = false,
     int stretch = 0)
 {
     LoopResult result;
-    // The program's window is never shown in a headless pass; its browser is set visible in it
-    // when the setting viewHTML is on.
+    // The program's window is never shown in a headless pass; its browser view is set visible in
+    // it when the setting viewHTML is on. Otherwise the page has no view at all.
     QWidget window;
-    CHTMLCtrl browser(shownInHiddenWindow ? &window : nullptr);
-    if (shownInHiddenWindow)
-        browser.setVisible(true);
+    CBrowserProfile profile;
+    CPageController browser(profile.Get());
+    std::optional<CHTMLCtrl> view;
+    if (shownInHiddenWindow) {
+        view.emplace(&window);
+        view->ShowController(&browser);
+        view->setVisible(true);
+    }
     if (tune)
         tune(browser);
     QEventLoop loop;
@@ -239,13 +245,12 @@ QString Num(double value, int decimals, const char* unit)
 // each variant run three times in turn with the others (a busy machine drifts).
 int EngineVariants(const SiteServer& server, const std::vector<Site>& sites)
 {
-    using Tune = std::function<void(CHTMLCtrl&)>;
-    const Tune iconsOff = [](CHTMLCtrl& b) {
-        b.View()->page()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-        b.View()->page()->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    using Tune = std::function<void(CPageController&)>;
+    const Tune iconsOff = [](CPageController& b) {
+        b.Page()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        b.Page()->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
     };
-    const Tune noCache
-        = [](CHTMLCtrl& b) { b.View()->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
+    const Tune noCache = [](CPageController& b) { b.Page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache); };
     const std::vector<std::pair<const char*, Tune>> variants {
         { "as built", {} },
         { "as built, input off around each site", {} },
@@ -253,7 +258,7 @@ int EngineVariants(const SiteServer& server, const std::vector<Site>& sites)
         { "no page icons", iconsOff },
         { "no HTTP cache", noCache },
         { "no page icons, no HTTP cache",
-            [&](CHTMLCtrl& b) {
+            [&](CPageController& b) {
                 iconsOff(b);
                 noCache(b);
             } },
@@ -391,7 +396,7 @@ int main(int argc, char* argv[])
     // The program started here inherits the switch (QTWEBENGINE_DISABLE_SANDBOX).
     if (!SandboxCheck::Prepare(noSandbox))
         return 2;
-    CHTMLCtrl::PrepareEnvironment();
+    CBrowserProfile::PrepareEnvironment();
     QApplication app(argc, argv);
 
     const std::vector<Site> sites = MakeSites(count);

@@ -1,32 +1,18 @@
 #pragma once
 
-#include "platform/Event.h"
-#include "submission/IBrowserControl.h"
-
-#include <QByteArray>
 #include <QFrame>
-#include <QString>
+#include <QMetaObject>
 
-#include <chrono>
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <optional>
-
-class QWebEngineLoadingInfo;
-class QWebEngineProfile;
 class QWebEngineView;
-class CHTMLPage;
-class CHTMLRequestInterceptor;
+class CPageController;
 
-// The embedded browser: one page in an off-the-record profile, shown in a framed child widget.
+// The embedded browser in a window: a framed child widget that shows a page controller's page.
+// It never owns the page, and can be switched to another controller's page at any time.
 //
-// Threads: the widget, the view and the page belong to the user-interface thread. NavigateAndWait
-// and GetBodyHtml may be called from a worker: they post their work to the user-interface thread
-// and wait on events of their own, which StopAndRelease releases and Shutdown cuts short for good.
-// Every navigation carries a generation number, so a completion or failure of an earlier page
-// never releases a later wait; only the top-level document completes a navigation, never a frame.
-class CHTMLCtrl : public QFrame, public IBrowserControl {
+// While it shows a controller it follows that controller's input state (SetInputEnabled) with its
+// own enabled state. A controller that goes while shown leaves it showing nothing; a view that goes
+// first leaves the page to its controller. User-interface thread only.
+class CHTMLCtrl : public QFrame {
     Q_OBJECT
 
 public:
@@ -37,77 +23,18 @@ public:
     // a frame; the placeholder is deleted. False when the parent has no such child.
     bool CreateFromStatic(int id, QWidget* parent);
 
-    // Any thread; with `wait` set never the user-interface thread. Without `wait` it returns 0 at
-    // once and the page's later completion signals nobody.
-    std::int32_t NavigateAndWait(const QString& address, Wait wait, const std::optional<QString>& postData) override;
-    // Any thread. StopAndRelease, a dead renderer and Shutdown end its wait with empty text.
-    QString GetBodyHtml() override;
-    // User-interface thread only.
-    void StopAndRelease() override;
-    // Any thread; from a worker it is posted to the user-interface thread.
-    void SetInputEnabled(bool enabled) override;
-    // Any thread (the worker of a run).
-    void BeginSite(int timeoutMs) override;
-    SiteState EndSite() override;
-    Navigation LastNavigation() const override;
-    SiteState GetSiteState() const override;
+    // Shows `controller`'s page, or nothing with nullptr.
+    void ShowController(CPageController* controller);
+    CPageController* Controller() const { return m_pController; }
 
-    // Ends every present and future wait of NavigateAndWait and GetBodyHtml at once (they return
-    // ResultShutdown / empty text). The owner calls it before it joins a worker and goes away.
-    void Shutdown();
-
-    // Called by main() before the application object exists. The browser view is drawn by Qt
-    // Quick's software renderer unless the environment names another (QT_QUICK_BACKEND). The
-    // browser's sandbox is not touched here: main() checks it.
-    static void PrepareEnvironment();
-
-    // The bytes a POST carries for `text`: the locale's 8-bit encoding, no terminating zero.
-    static QByteArray EncodePostData(const QString& text);
-
+    // While it shows nothing, asking the view for its page would make one of the view's own.
     QWebEngineView* View() const { return m_pView; }
 
 private:
-    struct Answer;
+    void Detach();
 
-    void StartNavigation(std::uint64_t generation, const QString& address, bool post, const QByteArray& body);
-    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
-    void OnRendererGone();
-    // Ends the navigation of `generation` with `result`; a stale generation changes nothing.
-    void Complete(std::uint64_t generation, std::int32_t result, const Navigation& navigation = {});
-    void RequestBody(const std::shared_ptr<Answer>& answer);
-    void StartVerbatimGet();
-    // Stops the page in progress; user-interface thread.
-    void StopPage();
-    // Under m_mutex: the result a held site gives at once, or ResultOk when it is not held. And,
-    // taking m_mutex, how long a wait of the site may still take (-1: no limit; 0: timed out).
-    std::int32_t HeldResultLocked() const;
-    int RemainingMs() const;
-    // A wait of the site ran out of time: the site is held as timed out and its page stopped.
-    void TimeOut();
-
-    QWebEngineProfile* m_pProfile = nullptr;
-    CHTMLPage* m_pPage = nullptr;
-    CHTMLRequestInterceptor* m_pInterceptor = nullptr;
     QWebEngineView* m_pView = nullptr;
-
-    // Shared by the worker and the user-interface thread, under m_mutex.
-    mutable std::mutex m_mutex;
-    std::uint64_t m_nGeneration = 0; // the latest navigation asked for
-    std::uint64_t m_nStoppedGeneration = 0; // navigations up to this one were stopped
-    bool m_bWaitComplete = true; // the latest navigation has a caller waiting
-    std::int32_t m_nResult = ResultOk; // the latest navigation's result, once known
-    Navigation m_navigation; // and what it brought
-    bool m_bResultKnown = false;
-    std::shared_ptr<Answer> m_pPendingAnswer; // the body text a worker is waiting for
-    bool m_bShutdown = false;
-    CEvent m_hComplete; // auto-reset: the latest navigation has ended
-    bool m_bInSite = false; // between BeginSite and EndSite
-    SiteState m_eSiteState = SiteRunning; // a stop or time-out holds the site
-    std::chrono::steady_clock::time_point m_siteDeadline;
-    bool m_bSiteHasDeadline = false;
-
-    // User-interface thread only: the navigation whose load signals count, 0 while none does.
-    std::uint64_t m_nActiveGeneration = 0;
-    bool m_bStartSeen = false; // the active navigation has begun loading
-    QString m_strVerbatimAddress; // a GET to start from the blank page once it has loaded
+    CPageController* m_pController = nullptr;
+    QMetaObject::Connection m_inputConnection;
+    QMetaObject::Connection m_goingConnection;
 };

@@ -2,7 +2,7 @@
 
 #include <QWebEnginePage>
 
-// The browser control's page, made safe for unattended runs: JavaScript dialogs (and "leave this
+// The page controller's page, made safe for unattended runs: JavaScript dialogs (and "leave this
 // page?") are answered without showing anything, new windows are refused, and only http, https
 // and about:blank may be navigated to.
 class CHTMLPage : public QWebEnginePage {

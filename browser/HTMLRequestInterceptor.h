@@ -5,8 +5,8 @@
 #include <atomic>
 
 // Gives the next top-level request of the page the form content-type header. Used for the GET
-// requests that the control starts from the page itself (see CHTMLCtrl::StartNavigation), which
-// cannot carry headers of their own.
+// requests that the page controller starts from the page itself (see
+// CPageController::StartNavigation), which cannot carry headers of their own.
 class CHTMLRequestInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #include "session/Session.h"
 
-#include "browser/HTMLCtrl.h"
 #include "pad/PadCheck.h"
 #include "platform/DataDir.h"
 #include "platform/Failure.h"
@@ -26,8 +25,10 @@ CSession::CSession(ISessionView& view)
     , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
     , m_record(CDataDir::Get())
+    , m_browser(m_profile.Get())
     , m_run(GetLock(), view, m_servers, m_categories, m_log)
 {
+    m_run.SetBrowser(&m_browser);
     m_run.SetPassRecord(&m_record);
 }
 
@@ -57,12 +58,6 @@ void CSession::Load()
         m_log.Write(QStringLiteral("Error: ") + msg);
         m_view.ShowError(msg);
     }
-}
-
-void CSession::SetBrowser(CHTMLCtrl* browser)
-{
-    m_pBrowser = browser;
-    m_run.SetBrowser(browser);
 }
 
 void CSession::Start()
@@ -179,10 +174,8 @@ void CSession::Shutdown()
     // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
     // answer from the view) ends now, and the worker is joined; it returns at once and says
     // nothing more. Only then are the files saved, so no line of the run follows the last one.
-    if (m_pBrowser) {
-        m_pBrowser->StopAndRelease();
-        m_pBrowser->Shutdown();
-    }
+    m_browser.StopAndRelease();
+    m_browser.Shutdown();
     m_run.Shutdown();
     SaveDatabase(kServersFileName, true);
     SaveDatabase(kCategoriesFileName, true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/BrowserProfile.h"
+#include "browser/PageController.h"
 #include "data/CategoryList.h"
 #include "data/ServerList.h"
 #include "platform/Lockable.h"
@@ -17,14 +19,13 @@
 
 #include <optional>
 
-class CHTMLCtrl;
 class CPadCheck;
 class ISessionView;
 
 // What a pass needs, owned once: the settings, the log, the database files and both databases,
-// the request methods, the record of a pass and the run. The main window and the headless console
-// are two faces of it: each gives it a view (ISessionView), asks it to load, start, pause, stop,
-// retry and save, and shows what it reports. It takes the worker's callbacks itself.
+// the request methods, the browser's profile and page, the record of a pass and the run. The main window and the
+// headless console are two faces of it: each gives it a view (ISessionView), asks it to load, start, pause, stop, retry
+// and save, and shows what it reports. It takes the worker's callbacks itself.
 class CSession : public CLockable, public ISubmissionEvents {
 public:
     // `view` must outlive the session; nothing is called on it before Load.
@@ -35,8 +36,8 @@ public:
 
     // Logs "Application started" and loads both databases; a failure is logged and shown.
     void Load();
-    // The browser the run sends its requests through; set before the first pass.
-    void SetBrowser(CHTMLCtrl* browser);
+    // The page the run sends its requests through; a view may show it.
+    CPageController& Browser() { return m_browser; }
 
     // A new pass, or the paused one resumed. The face checks the PAD file first when it wants to.
     void Start();
@@ -104,8 +105,10 @@ private:
     CServerList m_servers;
     CCategoryList m_categories;
     CRunRecord m_record;
+    // Off the record; the page goes before its profile, and both outlive the run.
+    CBrowserProfile m_profile;
+    CPageController m_browser;
     CSubmissionRun m_run;
-    CHTMLCtrl* m_pBrowser = nullptr;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told
 };

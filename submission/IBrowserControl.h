@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-// What the submission engine needs of the embedded browser. CHTMLCtrl implements it on the
-// widget layer; the request methods and the run only see this interface.
+// What the submission engine needs of the embedded browser. CPageController implements it in the
+// browser layer; the request methods and the run only see this interface.
 class IBrowserControl {
 public:
     // NavigateAndWait's results: 0 when the request produced an answer page (an HTTP error status

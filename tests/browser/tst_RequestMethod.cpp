@@ -1,4 +1,5 @@
-#include "browser/HTMLCtrl.h"
+#include "browser/BrowserProfile.h"
+#include "browser/PageController.h"
 #include "data/Category.h"
 #include "data/ServerDescription.h"
 #include "submission/PassSettings.h"
@@ -19,7 +20,8 @@ class tst_RequestMethod : public QObject {
 
     std::unique_ptr<TempDataDir> m_dataDir;
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<CHTMLCtrl> m_browser;
+    std::unique_ptr<CBrowserProfile> m_profile;
+    std::unique_ptr<CPageController> m_browser;
     std::unique_ptr<CStandardMethods> m_methods;
 
     CServerDescription Server(CRequestMethod* method, const QString& scriptUrl, const QString& sought) const
@@ -59,14 +61,14 @@ private slots:
     {
         m_dataDir = std::make_unique<TempDataDir>();
         m_server = std::make_unique<TestHttpServer>();
-        m_browser = std::make_unique<CHTMLCtrl>();
-        m_browser->resize(400, 300);
-        m_browser->show();
+        m_profile = std::make_unique<CBrowserProfile>();
+        m_browser = std::make_unique<CPageController>(m_profile->Get());
         m_methods = std::make_unique<CStandardMethods>();
     }
     void cleanupTestCase()
     {
         m_browser.reset();
+        m_profile.reset();
         m_server.reset();
         m_methods.reset();
         m_dataDir.reset();

@@ -1,4 +1,6 @@
+#include "browser/BrowserProfile.h"
 #include "browser/HTMLCtrl.h"
+#include "browser/PageController.h"
 #include "support/platform/TestHttpServer.h"
 #include "support/platform/WorkerCall.h"
 
@@ -14,7 +16,8 @@ class tst_SiteHold : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<CHTMLCtrl> m_browser;
+    std::unique_ptr<CBrowserProfile> m_profile;
+    std::unique_ptr<CPageController> m_browser;
 
     std::int32_t Navigate(const QString& url, int waitMs = 20000)
     {
@@ -33,9 +36,8 @@ private slots:
     void initTestCase()
     {
         m_server = std::make_unique<TestHttpServer>();
-        m_browser = std::make_unique<CHTMLCtrl>();
-        m_browser->resize(400, 300);
-        m_browser->show();
+        m_profile = std::make_unique<CBrowserProfile>();
+        m_browser = std::make_unique<CPageController>(m_profile->Get());
         Response never;
         never.hold = true;
         m_server->SetHandler("/never", never);
@@ -45,6 +47,7 @@ private slots:
     {
         m_server->ReleaseHeld();
         m_browser.reset();
+        m_profile.reset();
         m_server.reset();
     }
     void init()
@@ -69,8 +72,8 @@ private slots:
             QCOMPARE(Navigate(QStringLiteral("about:blank")), 0);
         m_browser->StopAndRelease();
         if (!blankFirst)
-            QCOMPARE(Navigate(QStringLiteral("about:blank"), 2000), int(CHTMLCtrl::ResultStopped));
-        QCOMPARE(Navigate(m_server->Url("/page?pad=1"), 2000), int(CHTMLCtrl::ResultStopped));
+            QCOMPARE(Navigate(QStringLiteral("about:blank"), 2000), int(CPageController::ResultStopped));
+        QCOMPARE(Navigate(m_server->Url("/page?pad=1"), 2000), int(CPageController::ResultStopped));
         QCOMPARE(Body(2000), QString());
         WorkerCall::Spin(300);
         QVERIFY(m_server->RequestsTo("/page").empty());
@@ -93,7 +96,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount("/never"), 1, 10000);
         m_browser->StopAndRelease();
         QVERIFY(call.Wait(1000));
-        QCOMPARE(result, int(CHTMLCtrl::ResultStopped));
+        QCOMPARE(result, int(CPageController::ResultStopped));
         QCOMPARE(Body(2000), QString());
         QCOMPARE(m_browser->EndSite(), IBrowserControl::SiteStopped);
         m_server->ReleaseHeld();
@@ -103,6 +106,12 @@ private slots:
     {
         // A page whose script keeps the renderer busy for a few seconds cannot answer the body-text
         // request before that.
+        // Shown, as in the window with the page in view: a page that nobody sees runs its timers
+        // late, and the script must have begun before the body text is asked for.
+        CHTMLCtrl view;
+        view.resize(400, 300);
+        view.show();
+        view.ShowController(m_browser.get());
         m_server->SetPage("/busy",
             "<p>busy</p><script>setTimeout(function () { var end = Date.now() + 4000; "
             "while (Date.now() < end) {} }, 50);</script>");
@@ -116,7 +125,7 @@ private slots:
         m_browser->StopAndRelease();
         QVERIFY(call.Wait(1000));
         QCOMPARE(body, QString());
-        QCOMPARE(Navigate(m_server->Url("/page"), 2000), int(CHTMLCtrl::ResultStopped));
+        QCOMPARE(Navigate(m_server->Url("/page"), 2000), int(CPageController::ResultStopped));
         QCOMPARE(m_browser->EndSite(), IBrowserControl::SiteStopped);
     }
 
@@ -133,12 +142,12 @@ private slots:
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("expected");
         QTest::addColumn<int>("state");
-        QTest::newRow("never answers") << "/never" << 800 << int(CHTMLCtrl::ResultTimedOut)
+        QTest::newRow("never answers") << "/never" << 800 << int(CPageController::ResultTimedOut)
                                        << int(IBrowserControl::SiteTimedOut);
         QTest::newRow("slow, within the limit")
-            << "/slow" << 5000 << int(CHTMLCtrl::ResultOk) << int(IBrowserControl::SiteRunning);
+            << "/slow" << 5000 << int(CPageController::ResultOk) << int(IBrowserControl::SiteRunning);
         QTest::newRow("a frame that never ends")
-            << "/framed" << 800 << int(CHTMLCtrl::ResultTimedOut) << int(IBrowserControl::SiteTimedOut);
+            << "/framed" << 800 << int(CPageController::ResultTimedOut) << int(IBrowserControl::SiteTimedOut);
     }
     void timeOutEndsTheSite()
     {
@@ -154,10 +163,10 @@ private slots:
 
         m_browser->BeginSite(timeoutMs);
         QCOMPARE(Navigate(m_server->Url(path.toStdString()), 10000), expected);
-        if (expected == CHTMLCtrl::ResultTimedOut) {
+        if (expected == CPageController::ResultTimedOut) {
             // The rest of the site returns at once.
             QCOMPARE(Body(1000), QString());
-            QCOMPARE(Navigate(m_server->Url("/page"), 1000), int(CHTMLCtrl::ResultTimedOut));
+            QCOMPARE(Navigate(m_server->Url("/page"), 1000), int(CPageController::ResultTimedOut));
         } else {
             QVERIFY(Body().contains(QStringLiteral("slow but accepted")));
         }

@@ -72,12 +72,12 @@ private slots:
     {
         QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
         TestHttpServer server;
-        TestHttpServer::Response yes;
-        yes.body = "<p>PAD successfully added</p>";
-        TestHttpServer::Response no;
-        no.body = "<p>Sorry, no.</p>";
-        server.SetHandler("/yes.php", yes);
-        server.SetHandler("/no.php", no);
+        TestHttpServer::Response accepted;
+        accepted.body = "<p>PAD successfully added</p>";
+        TestHttpServer::Response rejected;
+        rejected.body = "<p>Sorry, no.</p>";
+        server.SetHandler("/yes.php", accepted);
+        server.SetHandler("/no.php", rejected);
         TempDataDir dir;
         RunFiles files;
         files.scriptUrls = QStringList { server.Url("/yes.php"), server.Url("/no.php") };
@@ -104,7 +104,7 @@ private slots:
                 "ERROR " + no + " rejected", "Information: " + RunFiles::SummaryText(2, 1, 1) }));
         QCOMPARE(LogMessages(dir.FilePath(RunFiles::LogName())),
             QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
-                "SUBMITTING: " + yes, "DONE: " + yes, "SUBMITTING: " + no, "ERROR: " + no,
+                "Submission process started", "SUBMITTING: " + yes, "DONE: " + yes, "SUBMITTING: " + no, "ERROR: " + no,
                 "Submission process finished", "Servers description database saved", "Categories database saved",
                 "Application closed", "" }));
     }

@@ -1,0 +1,29 @@
+#include "browser/BrowserProfile.h"
+
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+CBrowserProfile::CBrowserProfile()
+    // No storage name: off the record, so no cookies, cache or history reach the disk.
+    : m_pProfile(std::make_unique<QWebEngineProfile>())
+{
+    // Every submission must reach its site: an answer kept in the memory cache from an earlier
+    // pass would otherwise be judged again without the site ever seeing the request.
+    m_pProfile->setHttpCacheType(QWebEngineProfile::NoCache);
+    QObject::connect(m_pProfile.get(), &QWebEngineProfile::downloadRequested, m_pProfile.get(),
+        [](QWebEngineDownloadRequest* download) { download->cancel(); });
+}
+
+CBrowserProfile::~CBrowserProfile() = default;
+
+void CBrowserProfile::PrepareEnvironment()
+{
+    // A window that holds the view is otherwise drawn whole through OpenGL, and without a GPU
+    // that is Mesa's software rasteriser on the cores the run needs: scrolling the status list or
+    // resizing the window then delays every site. The software renderer draws the same page for
+    // a fraction of that.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
