@@ -55,6 +55,8 @@ void CHTMLCtrl::ShowController(CPageController* controller)
     setEnabled(controller->IsInputEnabled());
     m_inputConnection = connect(controller, &CPageController::InputEnabledChanged, this, &QWidget::setEnabled);
     m_goingConnection = connect(controller, &CPageController::PageAboutToBeDeleted, this, [this] { Detach(); });
+    m_replacedConnection = connect(
+        controller, &CPageController::PageReplaced, this, [this] { m_pView->setPage(m_pController->Page()); });
 }
 
 void CHTMLCtrl::Detach()
@@ -63,6 +65,7 @@ void CHTMLCtrl::Detach()
         return;
     disconnect(m_inputConnection);
     disconnect(m_goingConnection);
+    disconnect(m_replacedConnection);
     m_pController = nullptr;
     m_pView->setPage(nullptr);
     setEnabled(true);

@@ -37,4 +37,5 @@ private:
     CPageController* m_pController = nullptr;
     QMetaObject::Connection m_inputConnection;
     QMetaObject::Connection m_goingConnection;
+    QMetaObject::Connection m_replacedConnection;
 };

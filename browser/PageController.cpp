@@ -66,12 +66,17 @@ bool OnThreadOf(const QObject* object)
 
 CPageController::CPageController(QWebEngineProfile* profile, QObject* parent)
     : QObject(parent)
+    , m_pProfile(profile)
 {
-    m_pPage = new CHTMLPage(profile, nullptr);
     // The page's own: the profile may serve other pages, whose requests are none of this one's.
     m_pInterceptor = new CHTMLRequestInterceptor(this);
-    m_pPage->setUrlRequestInterceptor(m_pInterceptor);
+    MakePage();
+}
 
+void CPageController::MakePage()
+{
+    m_pPage = new CHTMLPage(m_pProfile, nullptr);
+    m_pPage->setUrlRequestInterceptor(m_pInterceptor);
     connect(m_pPage, &QWebEnginePage::loadingChanged, this, &CPageController::OnLoadingChanged);
     connect(m_pPage, &QWebEnginePage::renderProcessTerminated, this, &CPageController::OnRendererGone);
 }
@@ -217,6 +222,15 @@ void CPageController::StartNavigation(
         if (m_bShutdown || generation != m_nGeneration || generation <= m_nStoppedGeneration)
             return;
     }
+    if (m_bRendererGone) {
+        // A view that shows the old page takes the new one before the old one goes.
+        CHTMLPage* dead = m_pPage;
+        dead->disconnect(this);
+        MakePage();
+        m_bRendererGone = false;
+        emit PageReplaced();
+        delete dead;
+    }
     // Whatever the page still reports from here on belongs to the page before.
     m_nActiveGeneration = 0;
     m_pPage->triggerAction(QWebEnginePage::Stop);
@@ -307,6 +321,7 @@ void CPageController::StartVerbatimGet()
 
 void CPageController::OnRendererGone()
 {
+    m_bRendererGone = true;
     const std::uint64_t generation = m_nActiveGeneration;
     if (generation != 0)
         Complete(generation, ResultRendererGone);

@@ -72,6 +72,8 @@ signals:
     void InputEnabledChanged(bool enabled);
     // From the destructor, before the page goes: a view showing it lets it go.
     void PageAboutToBeDeleted();
+    // The page was replaced by a new one (Page() gives it): the renderer of the old one had died.
+    void PageReplaced();
 
 private:
     struct Answer;
@@ -85,6 +87,8 @@ private:
     void StartVerbatimGet();
     // Stops the page in progress; user-interface thread.
     void StopPage();
+    // Makes the page, with this controller's interceptor and signals.
+    void MakePage();
     // Under m_mutex: the result a held site gives at once, or ResultOk when it is not held. And,
     // taking m_mutex, how long a wait of the site may still take (-1: no limit; 0: timed out).
     std::int32_t HeldResultLocked() const;
@@ -93,7 +97,11 @@ private:
     void TimeOut();
     void ApplyInputEnabled(bool enabled);
 
+    QWebEngineProfile* m_pProfile = nullptr;
     CHTMLPage* m_pPage = nullptr;
+    // User-interface thread only: the page's renderer died. A page without a view does not always
+    // load again after that, so the next navigation gets a new page.
+    bool m_bRendererGone = false;
     CHTMLRequestInterceptor* m_pInterceptor = nullptr;
     bool m_bInputEnabled = true; // user-interface thread only
 

@@ -7,9 +7,12 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 // The view of a page controller's page: it takes its placeholder's place, shows whichever
@@ -134,6 +137,26 @@ private slots:
         view.reset();
         QCOMPARE(QWebEngineView::forPage(next.Page()), nullptr);
         QVERIFY(Load(next, "/second").contains(QStringLiteral("second page")));
+    }
+
+    // A page whose renderer died is replaced at the next navigation; the view shows the new one.
+    void showsThePageThatReplacesADeadOne()
+    {
+        CHTMLCtrl view;
+        view.resize(400, 300);
+        view.show();
+        CPageController controller(m_profile->Get());
+        view.ShowController(&controller);
+        QVERIFY(Load(controller, "/first").contains(QStringLiteral("first page")));
+        QWebEnginePage* dead = controller.Page();
+        QSignalSpy gone(dead, &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(static_cast<pid_t>(dead->renderProcessPid()), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 10000);
+        QVERIFY(Load(controller, "/second").contains(QStringLiteral("second page")));
+        QVERIFY(controller.Page() != dead);
+        QCOMPARE(view.View()->page(), controller.Page());
+        QVERIFY(Load(controller, "/first").contains(QStringLiteral("first page")));
+        QCOMPARE(view.View()->page(), controller.Page());
     }
 };
 
