@@ -174,6 +174,7 @@ void CSession::Shutdown()
     // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
     // answer from the view) ends now, and the worker is joined; it returns at once and says
     // nothing more. Only then are the files saved, so no line of the run follows the last one.
+    m_run.BeginShutdown();
     m_browser.StopAndRelease();
     m_browser.Shutdown();
     m_run.Shutdown();

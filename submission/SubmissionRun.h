@@ -58,9 +58,13 @@ public:
     // A run is active while its worker is launched and alive.
     bool IsActive() const;
 
-    // The window's destruction: cuts the delay short, makes the worker leave without another
-    // word to the window, and waits for it (milliseconds, once the browser and the view have
-    // released their own waits). Nothing of the worker runs afterwards.
+    // The first step of the end, before the browser's and the view's waits are cut: the delay is
+    // cut short and the worker, once released, leaves without another word (a site released by
+    // the browser's stop is not reported as ended).
+    void BeginShutdown();
+    // The end: BeginShutdown if it was not called, then waits for the worker (milliseconds, once
+    // the browser and the view have released their own waits). Nothing of the worker runs
+    // afterwards.
     void Shutdown();
 
     std::int32_t GetPosition() const;

@@ -213,6 +213,7 @@ public:
     }
     ~Fixture()
     {
+        run->BeginShutdown();
         browser.Shutdown();
         run.reset();
     }
@@ -505,6 +506,7 @@ private slots:
         const QStringList before = f.Log();
         QElapsedTimer timer;
         timer.start();
+        f.run->BeginShutdown();
         f.browser.Shutdown();
         f.run->Shutdown();
         QVERIFY(timer.elapsed() < 1000);
