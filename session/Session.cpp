@@ -60,6 +60,12 @@ void CSession::Load()
     }
 }
 
+CPageController& CSession::Browser(int slot)
+{
+    Q_ASSERT(slot == 0);
+    return m_browser;
+}
+
 void CSession::Start()
 {
     m_run.Start(this, CPassSettings::Read(m_settings, m_categories));

@@ -36,8 +36,9 @@ public:
 
     // Logs "Application started" and loads both databases; a failure is logged and shown.
     void Load();
-    // The page the run sends its requests through; a view may show it.
-    CPageController& Browser() { return m_browser; }
+    // The page of a slot, which the run sends its requests through; a view may show it. Slot 0 is
+    // the page of a pass of one site at a time.
+    CPageController& Browser(int slot = 0);
 
     // A new pass, or the paused one resumed. The face checks the PAD file first when it wants to.
     void Start();

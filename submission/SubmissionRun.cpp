@@ -417,6 +417,7 @@ void CSubmissionRun::Start(ISubmissionEvents* events, const CPassSettings& pass)
     std::scoped_lock guard(m_lock);
     m_pass = pass;
     m_pass.siteTimeout = m_siteTimeoutOverride.value_or(pass.siteTimeout);
+    m_pass.parallelSites = m_parallelOverride.value_or(pass.parallelSites);
     m_workers.push_back(CSubmissionThread::Launch(events));
     m_pThread = m_workers.back().get();
 }
@@ -471,6 +472,12 @@ void CSubmissionRun::SetSiteTimeoutOverride(std::optional<std::int32_t> seconds)
 {
     std::scoped_lock guard(m_lock);
     m_siteTimeoutOverride = seconds;
+}
+
+void CSubmissionRun::SetParallelOverride(std::optional<std::int32_t> sites)
+{
+    std::scoped_lock guard(m_lock);
+    m_parallelOverride = sites;
 }
 
 void CSubmissionRun::ReapWorkers()

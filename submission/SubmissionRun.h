@@ -70,6 +70,9 @@ public:
     // A site time-out in seconds for this process only, in place of the setting (which is then
     // neither used nor changed): Start puts it into the pass's value. nullopt: the setting's.
     void SetSiteTimeoutOverride(std::optional<std::int32_t> seconds);
+    // The number of sites in progress at once for this process only (--parallel), in place of the
+    // setting; nullopt: the setting's.
+    void SetParallelOverride(std::optional<std::int32_t> sites);
 
     static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected);
 
@@ -100,6 +103,7 @@ private:
     std::int32_t m_nRejected = 0;
     bool m_bRefused = false;
     std::optional<std::int32_t> m_siteTimeoutOverride;
+    std::optional<std::int32_t> m_parallelOverride;
     CPassSettings m_pass; // of the present start, the override applied
     IPassRecord* m_pRecord = nullptr;
     std::optional<QStringList> m_retryUrls; // of the present pass, or the next one

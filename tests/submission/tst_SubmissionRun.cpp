@@ -115,6 +115,7 @@ public:
         std::scoped_lock guard(m_mutex);
         progress.append(percent);
     }
+    void SetInProgress(int) override { }
     void DeleteAllRows() override
     {
         std::scoped_lock guard(m_mutex);
