@@ -196,6 +196,8 @@ void CSession::Shutdown()
     // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
     // answer from the view) ends now, and the worker is joined; it returns at once and says
     // nothing more. Only then are the files saved, so no line of the run follows the last one.
+    // The run hears of it first, so a site whose page is released now counts as interrupted.
+    m_run.BeginShutdown();
     m_browser.StopAndRelease();
     m_browser.Shutdown();
     for (const auto& page : m_slotPages) {

@@ -554,18 +554,26 @@ void CSubmissionRun::ReapWorkers()
     ended.clear();
 }
 
-void CSubmissionRun::Shutdown()
+void CSubmissionRun::BeginShutdown()
 {
-    std::vector<std::unique_ptr<CSubmissionThread>> workers;
     {
         std::scoped_lock guard(m_lock);
         if (m_pThread)
             m_pThread->RequestStop();
-        workers.swap(m_workers);
     }
     // After the stop request, so a worker woken from its delay sees it and leaves.
     m_hShutdown.Cancel();
     HaltSlots();
+}
+
+void CSubmissionRun::Shutdown()
+{
+    BeginShutdown();
+    std::vector<std::unique_ptr<CSubmissionThread>> workers;
+    {
+        std::scoped_lock guard(m_lock);
+        workers.swap(m_workers);
+    }
     // Joined without the window's lock: a worker may still need it on its way out.
     for (auto& worker : workers)
         worker->Terminate();

@@ -80,6 +80,9 @@ public:
     // word to the window, and waits for it (milliseconds, once the browser and the view have
     // released their own waits). Nothing of the worker runs afterwards.
     void Shutdown();
+    // Its first half, for an owner that releases the browser's waits itself: from now on the worker
+    // sees every site it is in as interrupted, and waits nothing more of its own.
+    void BeginShutdown();
 
     std::int32_t GetPosition() const;
     std::int32_t GetAccepted() const;

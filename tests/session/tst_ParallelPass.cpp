@@ -344,14 +344,23 @@ private slots:
         QCOMPARE(told.last(), "Information: " + RunFiles::SummaryText(sites, 6, 2));
     }
 
-    // A site that never answers runs out of its time in its slot while the others go on.
+    // A site that never answers, or whose page spins in a script, runs out of its time in its slot
+    // while the others go on (each host's pages have a renderer of their own).
+    void timeOutInOneSlot_data()
+    {
+        QTest::addColumn<bool>("spin");
+        QTest::newRow("never answers") << false;
+        QTest::newRow("spins in a script") << true;
+    }
     void timeOutInOneSlot()
     {
+        QFETCH(bool, spin);
         constexpr int sites = 8;
         Hosts hosts;
         hosts.Answer(sites, 0);
         TestHttpServer::Response never;
-        never.hold = true;
+        never.hold = !spin;
+        never.body = "<html><body><script>for (;;) {}</script></body></html>";
         hosts.Of(1).SetHandler(Hosts::Path(1), never);
         const QStringList urls = hosts.Urls(sites);
         TempDataDir dir;
@@ -368,7 +377,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 60000);
         const QStringList told = view.Told();
         const qsizetype timedOut = told.indexOf("ERROR " + urls.at(1) + " timed-out");
-        QVERIFY(timedOut >= 0);
+        QVERIFY2(timedOut >= 0, qPrintable(told.join('\n')));
         // The sites of the other hosts all ended while it waited.
         for (int i = 0; i < sites; ++i) {
             if (i % kHosts == 1)
