@@ -564,6 +564,11 @@ void CMainDlg::SiteFinished(const SiteEnd& end)
     });
 }
 
+void CMainDlg::SetInProgress(int sites)
+{
+    Q_UNUSED(sites);
+}
+
 void CMainDlg::ShowInformation(const QString& text)
 {
     m_dispatcher.Call([this, text] {

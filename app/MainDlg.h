@@ -69,6 +69,7 @@ private:
     void DeleteAllRows() override;
     void AppendRow(const QString& status, const QString& scriptUrl) override;
     void SiteFinished(const SiteEnd& end) override;
+    void SetInProgress(int sites) override;
     void ShowInformation(const QString& text) override;
     bool AskYesNo(const QString& text) override;
     void RunEnded(Outcome outcome) override;

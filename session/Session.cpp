@@ -60,9 +60,31 @@ void CSession::Load()
     }
 }
 
+CPageController& CSession::Browser(int slot)
+{
+    Q_ASSERT(slot >= 0 && slot < BrowserCount());
+    if (slot <= 0 || slot > static_cast<int>(m_slotPages.size()))
+        return m_browser;
+    return *m_slotPages[static_cast<std::size_t>(slot - 1)];
+}
+
+void CSession::MakePages(int count)
+{
+    if (m_bShutDown || count <= BrowserCount() || m_run.IsActive())
+        return;
+    while (BrowserCount() < count)
+        m_slotPages.push_back(std::make_unique<CPageController>(m_profile.Get()));
+    std::vector<IBrowserControl*> browsers { &m_browser };
+    for (const auto& page : m_slotPages)
+        browsers.push_back(page.get());
+    m_run.SetBrowsers(std::move(browsers));
+}
+
 void CSession::Start()
 {
-    m_run.Start(this, CPassSettings::Read(m_settings, m_categories));
+    const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
+    MakePages(m_run.SitesAtOnce(pass));
+    m_run.Start(this, pass);
 }
 
 void CSession::StartRetry(const QStringList& scriptUrls)
@@ -174,9 +196,14 @@ void CSession::Shutdown()
     // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
     // answer from the view) ends now, and the worker is joined; it returns at once and says
     // nothing more. Only then are the files saved, so no line of the run follows the last one.
+    // The run hears of it first, so a site whose page is released now counts as interrupted.
     m_run.BeginShutdown();
     m_browser.StopAndRelease();
     m_browser.Shutdown();
+    for (const auto& page : m_slotPages) {
+        page->StopAndRelease();
+        page->Shutdown();
+    }
     m_run.Shutdown();
     SaveDatabase(kServersFileName, true);
     SaveDatabase(kCategoriesFileName, true);

@@ -17,7 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class CPadCheck;
 class ISessionView;
@@ -36,8 +38,12 @@ public:
 
     // Logs "Application started" and loads both databases; a failure is logged and shown.
     void Load();
-    // The page the run sends its requests through; a view may show it.
-    CPageController& Browser() { return m_browser; }
+    // The page of a slot, which the run sends its requests through; a view may show it. Slot 0 is
+    // the page of a pass of one site at a time and always exists; the others are made when a pass
+    // first needs them, and kept (every pass and site reuses them).
+    CPageController& Browser(int slot = 0);
+    // How many slots have a page now (at least 1).
+    int BrowserCount() const { return 1 + static_cast<int>(m_slotPages.size()); }
 
     // A new pass, or the paused one resumed. The face checks the PAD file first when it wants to.
     void Start();
@@ -92,6 +98,9 @@ public:
 private:
     // At closing the log says how the save went; otherwise only a failure is logged.
     void SaveDatabase(const char* fileName, bool closing);
+    // Makes pages until `count` slots have one, and gives the run all of them; user-interface
+    // thread, while no run is active.
+    void MakePages(int count);
     // A save of `name` failed: logged and shown, unless the last save of that file failed the same
     // way (a file changed by someone else conflicts at every save until the next start).
     void TellSaveFailure(const QString& name, const QString& message);
@@ -108,6 +117,7 @@ private:
     // Off the record; the page goes before its profile, and both outlive the run.
     CBrowserProfile m_profile;
     CPageController m_browser;
+    std::vector<std::unique_ptr<CPageController>> m_slotPages; // slots 1 and up, in the same profile
     CSubmissionRun m_run;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told

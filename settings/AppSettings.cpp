@@ -99,6 +99,11 @@ CAppSettings::Value NoLimit()
     return std::int32_t(0);
 }
 
+CAppSettings::Value OneSite()
+{
+    return std::int32_t(1);
+}
+
 CAppSettings::Value On()
 {
     return true;
@@ -120,6 +125,7 @@ const CAppSettings::Key kKeys[] = {
     { "manualMode", &CAppSettings::manualMode, Off },
     { "siteTimeout", &CAppSettings::siteTimeout, NoLimit, 0, 3600, false },
     { "checkPad", &CAppSettings::checkPad, On, 0, 0, false },
+    { "parallelSites", &CAppSettings::parallelSites, OneSite, 1, 8, false },
 };
 
 void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)

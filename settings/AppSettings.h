@@ -72,6 +72,7 @@ public:
     bool manualMode;
     std::int32_t siteTimeout; // seconds; 0: no limit
     bool checkPad; // check the PAD file before a pass
+    std::int32_t parallelSites; // sites in progress at once in a pass (1 to 8)
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
 

@@ -26,6 +26,7 @@ public:
         std::int32_t accepted = 0; // the counts with this site
         std::int32_t rejected = 0;
         int percent = 0; // of the pass, with this site
+        int slot = 0; // the page controller the site was sent through (0 when one site at a time)
         CSiteResult result;
     };
 
@@ -37,6 +38,8 @@ public:
     // A row of the status list; the run shows the SUBMITTING row of a site this way.
     virtual void AppendRow(const QString& status, const QString& scriptUrl) = 0;
     virtual void SiteFinished(const SiteEnd& end) = 0;
+    // The number of sites in progress now (between their SUBMITTING row and their end).
+    virtual void SetInProgress(int sites) = 0;
     // An "Information" box with an OK button, owned by the window.
     virtual void ShowInformation(const QString& text) = 0;
     // A "Confirmation" box with Yes and No; true for Yes.

@@ -15,6 +15,7 @@ CPassSettings CPassSettings::Read(const CAppSettings& settings, const CCategoryL
         pass.delay = settings.delay;
         pass.siteTimeout = settings.siteTimeout;
         pass.manualMode = settings.manualMode;
+        pass.parallelSites = settings.parallelSites;
     }
     std::scoped_lock guard(categories.GetLock());
     if (pass.categoryIndex >= 0 && pass.categoryIndex < categories.GetCount()) {

@@ -19,6 +19,7 @@ struct CPassSettings {
     std::int32_t delay = 0; // seconds between two sites
     std::int32_t siteTimeout = 0; // seconds; 0: no limit
     bool manualMode = false;
+    std::int32_t parallelSites = 1; // sites in progress at once (1 to 8)
 
     // Reads the settings and the category they select, each under its own lock.
     static CPassSettings Read(const CAppSettings& settings, const CCategoryList& categories);

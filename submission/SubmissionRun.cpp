@@ -7,14 +7,17 @@
 #include "submission/PassInfo.h"
 #include "submission/RequestMethod.h"
 #include "submission/SiteOutcome.h"
+#include "submission/SiteScheduler.h"
 #include "submission/SubmissionThread.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -42,6 +45,42 @@ CSiteResult StartedSite(const CServerDescription& server, std::int32_t position)
     return result;
 }
 
+// Sends one site through `browser` (within its BeginSite, which this ends) and fills in its result;
+// 0 when the site accepted. Without a browser nobody answers.
+std::int32_t SendSite(IBrowserControl* browser, const CServerDescription& server, const CPassSettings& settings,
+    const QElapsedTimer& clock, CSiteResult& site)
+{
+    std::int32_t result = 1;
+    CJudgement judgement;
+    judgement.outcome = ESiteOutcome::noAnswer;
+    if (browser) {
+        browser->SetInputEnabled(false);
+        browser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
+        // A stop or time-out during the blank page holds for the site: the request returns at
+        // once, unsent, and is judged stopped or timed out.
+        if (server.m_pMethod)
+            result = server.m_pMethod->Submit(*browser, server, settings, &judgement);
+        browser->EndSite();
+        browser->SetInputEnabled(true);
+    }
+    site.durationMs = clock.elapsed();
+    site.outcome = result == 0 ? ESiteOutcome::accepted : judgement.outcome;
+    site.httpStatus = judgement.httpStatus;
+    site.detail = judgement.detail;
+    site.page = std::move(judgement.page);
+    return result;
+}
+
+// A pause, a stop or the shutdown came during the site: it is recorded as stopped, and sent again
+// when the pass resumes.
+void DropResult(CSiteResult& site)
+{
+    site.outcome = ESiteOutcome::stopped;
+    site.httpStatus = 0;
+    site.detail.clear();
+    site.page.reset();
+}
+
 } // namespace
 
 CSubmissionRun::CSubmissionRun(
@@ -61,7 +100,24 @@ CSubmissionRun::~CSubmissionRun()
 
 void CSubmissionRun::SetBrowser(IBrowserControl* browser)
 {
-    m_pBrowser = browser;
+    SetBrowsers(browser ? std::vector<IBrowserControl*> { browser } : std::vector<IBrowserControl*> {});
+}
+
+void CSubmissionRun::SetBrowsers(std::vector<IBrowserControl*> browsers)
+{
+    std::scoped_lock guard(m_lock);
+    m_browsers = std::move(browsers);
+    m_pBrowser = m_browsers.empty() ? nullptr : m_browsers.front();
+}
+
+std::int32_t CSubmissionRun::SitesAtOnce(const CPassSettings& pass) const
+{
+    std::int32_t sites = pass.parallelSites;
+    {
+        std::scoped_lock guard(m_lock);
+        sites = m_parallelOverride.value_or(sites);
+    }
+    return pass.manualMode ? 1 : std::clamp(sites, 1, 8);
 }
 
 void CSubmissionRun::SetPassRecord(IPassRecord* record)
@@ -187,6 +243,8 @@ int CSubmissionRun::OnSubmissionStart()
             m_nRejected = 0;
             m_retryUrls = std::move(m_nextRetry);
             m_nextRetry.reset();
+            m_siteDone.clear();
+            m_bSlotPass = false;
         }
     }
     m_view.SetCounterText(IRunView::CounterTotal, Number(static_cast<std::int32_t>(PassSites().size())));
@@ -263,6 +321,21 @@ int CSubmissionRun::OnSubmissionProcess()
         pass.retry = retry;
         ReportRecordFailure(record->Begin(pass));
     }
+    std::size_t slotCount = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        const std::int32_t done
+            = m_bSlotPass ? static_cast<std::int32_t>(std::ranges::count(m_siteDone, true)) : m_nPosition;
+        slotCount = std::min({ static_cast<std::size_t>(std::max(total - done, 1)), m_browsers.size(),
+            static_cast<std::size_t>(settings.manualMode ? 1 : std::clamp(settings.parallelSites, 1, 8)) });
+        // A pass once sent by slots goes on so, to keep its sites done.
+        if (!m_bSlotPass && slotCount <= 1)
+            slotCount = 0;
+    }
+    if (slotCount > 0) {
+        RunSlots(sites, settings, record, slotCount);
+        return 1;
+    }
     const int siteTimeoutMs = SecondsToMs(settings.siteTimeout);
 
     while (i < total) {
@@ -294,6 +367,7 @@ int CSubmissionRun::OnSubmissionProcess()
             }
         }
         m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
+        m_view.SetInProgress(1);
         IRunView::SiteEnd end;
         CSiteResult& site = end.result;
         site = StartedSite(server, sites[static_cast<size_t>(i)] + 1);
@@ -301,24 +375,7 @@ int CSubmissionRun::OnSubmissionProcess()
         clock.start();
         m_log.Write(QStringLiteral("SUBMITTING: ") + EscapeControls(server.m_strScriptUrl));
 
-        std::int32_t result = 1;
-        CJudgement judgement;
-        judgement.outcome = ESiteOutcome::noAnswer;
-        if (m_pBrowser) {
-            m_pBrowser->SetInputEnabled(false);
-            m_pBrowser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
-            // A stop or time-out during the blank page holds for the site: the request returns at
-            // once, unsent, and is judged stopped or timed out.
-            if (server.m_pMethod)
-                result = server.m_pMethod->Submit(*m_pBrowser, server, settings, &judgement);
-            m_pBrowser->EndSite();
-            m_pBrowser->SetInputEnabled(true);
-        }
-        site.durationMs = clock.elapsed();
-        site.outcome = result == 0 ? ESiteOutcome::accepted : judgement.outcome;
-        site.httpStatus = judgement.httpStatus;
-        site.detail = judgement.detail;
-        site.page = std::move(judgement.page);
+        const std::int32_t result = SendSite(m_pBrowser, server, settings, clock, site);
 
         bool interrupted = false;
         {
@@ -328,12 +385,10 @@ int CSubmissionRun::OnSubmissionProcess()
             interrupted = !CanContinueLocked();
         }
         if (interrupted) {
-            site.outcome = ESiteOutcome::stopped;
-            site.httpStatus = 0;
-            site.detail.clear();
-            site.page.reset();
+            DropResult(site);
             if (record)
                 ReportRecordFailure(record->Add(site), IsShuttingDown());
+            m_view.SetInProgress(0);
             break;
         }
         if (record)
@@ -353,6 +408,7 @@ int CSubmissionRun::OnSubmissionProcess()
         end.percent = static_cast<int>(static_cast<double>(i) / total * 100);
         m_view.SiteFinished(end);
         m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(server.m_strScriptUrl));
+        m_view.SetInProgress(0);
     }
     return 1;
 }
@@ -417,6 +473,7 @@ void CSubmissionRun::Start(ISubmissionEvents* events, const CPassSettings& pass)
     std::scoped_lock guard(m_lock);
     m_pass = pass;
     m_pass.siteTimeout = m_siteTimeoutOverride.value_or(pass.siteTimeout);
+    m_pass.parallelSites = m_parallelOverride.value_or(pass.parallelSites);
     m_workers.push_back(CSubmissionThread::Launch(events));
     m_pThread = m_workers.back().get();
 }
@@ -431,9 +488,11 @@ void CSubmissionRun::Pause()
             m_pThread->RequestStop();
     }
     m_view.EnableCommand(IRunView::CommandPause, false);
-    // The continue flag is already cleared, so the released site is seen as interrupted.
-    if (active && m_pBrowser)
-        m_pBrowser->StopAndRelease();
+    // The continue flag is already cleared, so the released sites are seen as interrupted.
+    if (active) {
+        HaltSlots();
+        StopAndReleaseAll();
+    }
 }
 
 void CSubmissionRun::Stop()
@@ -451,8 +510,8 @@ void CSubmissionRun::Stop()
     m_view.EnableCommand(IRunView::CommandStop, false);
     m_view.EnableCommand(IRunView::CommandPause, false);
     if (active) {
-        if (m_pBrowser)
-            m_pBrowser->StopAndRelease();
+        HaltSlots();
+        StopAndReleaseAll();
         return;
     }
     m_log.Write(QStringLiteral("Submission process stopped"));
@@ -471,6 +530,12 @@ void CSubmissionRun::SetSiteTimeoutOverride(std::optional<std::int32_t> seconds)
 {
     std::scoped_lock guard(m_lock);
     m_siteTimeoutOverride = seconds;
+}
+
+void CSubmissionRun::SetParallelOverride(std::optional<std::int32_t> sites)
+{
+    std::scoped_lock guard(m_lock);
+    m_parallelOverride = sites;
 }
 
 void CSubmissionRun::ReapWorkers()
@@ -501,6 +566,7 @@ void CSubmissionRun::BeginShutdown()
     }
     // After the stop request, so a worker woken from its delay sees it and leaves.
     m_hShutdown.Cancel();
+    HaltSlots();
 }
 
 void CSubmissionRun::Shutdown()
@@ -521,4 +587,176 @@ void CSubmissionRun::Shutdown()
     }
     // The program closes during a pass: its page is written with what was done.
     FinishRecord(true);
+}
+
+void CSubmissionRun::StopAndReleaseAll()
+{
+    std::vector<IBrowserControl*> browsers;
+    {
+        std::scoped_lock guard(m_lock);
+        browsers = m_browsers;
+    }
+    for (IBrowserControl* browser : browsers)
+        browser->StopAndRelease();
+}
+
+void CSubmissionRun::HaltSlots()
+{
+    {
+        std::scoped_lock guard(m_slotMutex);
+        m_bSlotsHalted = true;
+    }
+    m_slotWake.notify_all();
+}
+
+bool CSubmissionRun::CanGoOn() const
+{
+    std::scoped_lock guard(m_lock);
+    return CanContinueLocked() && !IsShuttingDown();
+}
+
+void CSubmissionRun::RunSlots(
+    const std::vector<std::int32_t>& sites, const CPassSettings& settings, IPassRecord* record, std::size_t slotCount)
+{
+    std::vector<QString> hosts;
+    hosts.reserve(sites.size());
+    const std::int32_t count = m_servers.GetCount();
+    for (const std::int32_t position : sites)
+        hosts.push_back(position < count ? QUrl(m_servers.GetAt(position).m_strScriptUrl).host() : QString());
+    std::vector<bool> done;
+    std::vector<IBrowserControl*> browsers;
+    {
+        std::scoped_lock guard(m_lock);
+        if (!m_bSlotPass) {
+            // The sites a pass of one site at a time had done before it paused.
+            m_siteDone.assign(sites.size(), false);
+            std::fill_n(m_siteDone.begin(), std::clamp<std::size_t>(std::max(m_nPosition, 0), 0, sites.size()), true);
+            m_bSlotPass = true;
+        }
+        m_siteDone.resize(sites.size(), false);
+        done = m_siteDone;
+        browsers = m_browsers;
+    }
+    {
+        std::scoped_lock guard(m_slotMutex);
+        m_pScheduler = std::make_unique<CSiteScheduler>(
+            std::move(hosts), std::move(done), std::chrono::milliseconds(SecondsToMs(settings.delay)));
+        // A pause that came before this has cleared the continue flag, which each slot reads first.
+        m_bSlotsHalted = false;
+    }
+    {
+        std::scoped_lock guard(m_announceMutex);
+        m_nInProgress = 0;
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t slot = 0; slot < slotCount && slot < browsers.size(); ++slot) {
+        threads.emplace_back([this, slot, browser = browsers[slot], &sites, &settings, record] {
+            RunSlot(static_cast<int>(slot), browser, sites, settings, record);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::scoped_lock guard(m_slotMutex);
+    m_pScheduler.reset();
+}
+
+void CSubmissionRun::RunSlot(int slot, IBrowserControl* browser, const std::vector<std::int32_t>& sites,
+    const CPassSettings& settings, IPassRecord* record)
+{
+    const auto total = static_cast<std::int32_t>(sites.size());
+    for (bool first = true;; first = false) {
+        if (!first) {
+            std::unique_lock lock(m_slotMutex);
+            m_slotWake.wait_for(
+                lock, std::chrono::milliseconds(SecondsToMs(settings.delay)), [this] { return m_bSlotsHalted; });
+        }
+        if (!CanGoOn())
+            return;
+        std::optional<std::size_t> index;
+        {
+            std::unique_lock lock(m_slotMutex);
+            while (!m_bSlotsHalted && m_pScheduler->AnyLeft()) {
+                const auto now = CSiteScheduler::Clock::now();
+                index = m_pScheduler->Take(now);
+                if (index)
+                    break;
+                // A host frees when its delay runs out, or when another slot ends its site.
+                if (const auto at = m_pScheduler->NextEligible(now))
+                    m_slotWake.wait_until(lock, *at);
+                else
+                    m_slotWake.wait(lock);
+            }
+        }
+        if (!index)
+            return;
+        const bool done = RunSlotSite(slot, *browser, sites[*index], *index, total, settings, record);
+        {
+            std::scoped_lock guard(m_slotMutex);
+            m_pScheduler->End(*index, done);
+        }
+        m_slotWake.notify_all();
+        if (!done)
+            return;
+    }
+}
+
+bool CSubmissionRun::RunSlotSite(int slot, IBrowserControl& browser, std::int32_t position, std::size_t index,
+    std::int32_t total, const CPassSettings& settings, IPassRecord* record)
+{
+    if (position >= m_servers.GetCount())
+        return true; // the database lost sites while the pass was paused
+    const CServerDescription server = m_servers.GetAt(position);
+    // From here a Stop or Pause holds for this site, as in a pass of one site at a time.
+    browser.BeginSite(SecondsToMs(settings.siteTimeout));
+    if (!CanGoOn()) {
+        browser.EndSite();
+        return false;
+    }
+    {
+        std::scoped_lock announce(m_announceMutex);
+        m_view.SetInProgress(++m_nInProgress);
+        m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
+        m_log.Write(QStringLiteral("SUBMITTING: ") + EscapeControls(server.m_strScriptUrl));
+    }
+    IRunView::SiteEnd end;
+    end.slot = slot;
+    CSiteResult& site = end.result;
+    site = StartedSite(server, position + 1);
+    QElapsedTimer clock;
+    clock.start();
+    const std::int32_t result = SendSite(&browser, server, settings, clock, site);
+
+    std::scoped_lock announce(m_announceMutex);
+    bool interrupted = false;
+    std::int32_t done = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        interrupted = !CanContinueLocked();
+        if (!interrupted) {
+            m_siteDone[index] = true;
+            done = ++m_nPosition;
+            if (result == 0)
+                ++m_nAccepted;
+            else
+                ++m_nRejected;
+            end.accepted = m_nAccepted;
+            end.rejected = m_nRejected;
+        }
+    }
+    --m_nInProgress;
+    if (interrupted) {
+        DropResult(site);
+        if (record)
+            ReportRecordFailure(record->Add(site), IsShuttingDown());
+        m_view.SetInProgress(m_nInProgress);
+        return false;
+    }
+    if (record)
+        ReportRecordFailure(record->Add(site));
+    end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
+    end.percent = static_cast<int>(static_cast<double>(done) / total * 100);
+    m_view.SiteFinished(end);
+    m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(server.m_strScriptUrl));
+    m_view.SetInProgress(m_nInProgress);
+    return true;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include <vector>
 
 class CEventLog;
+class CSiteScheduler;
 class CSubmissionThread;
 class IBrowserControl;
 class IPassRecord;
@@ -27,6 +30,15 @@ class ISubmissionEvents;
 //
 // m_nPosition and m_pThread are guarded by the window's lock, which is handed in; the lock is
 // never held across a view call, a wait, a navigation or a submit.
+//
+// Several sites at once: with a pass value of N > 1 sites at once (never in manual mode), the
+// worker's process step runs N slot threads, each with a page controller of its own, and joins
+// them before it returns. A slot takes the next site the CSiteScheduler allows (politeness to every
+// host), sends it and announces its end; then waits the delay and takes the next. The scheduler and
+// the slots' waits are under m_slotMutex; one site's announcement (counts, record, view, log) at a
+// time under m_announceMutex, which is taken before the window's lock and never by the
+// user-interface thread. Such a pass keeps the sites done in m_siteDone (m_nPosition then counts
+// them), so a paused pass resumes with the sites that were in progress, in database order.
 class CSubmissionRun {
 public:
     CSubmissionRun(std::recursive_mutex& windowLock, IRunView& view, CServerList& servers, CCategoryList& categories,
@@ -37,6 +49,12 @@ public:
 
     // The browser comes later than the run state: the window creates it while it initialises.
     void SetBrowser(IBrowserControl* browser);
+    // The page controllers of the slots, slot 0 first (a pass of one site at a time uses slot 0);
+    // set while no run is active.
+    void SetBrowsers(std::vector<IBrowserControl*> browsers);
+    // How many sites a pass with this value has in progress at once, at most: the override or the
+    // pass's own value, 1 to 8, and 1 in manual mode.
+    std::int32_t SitesAtOnce(const CPassSettings& pass) const;
     // Where each pass is recorded (none: not recorded). Set before the first run.
     void SetPassRecord(IPassRecord* record);
     // The next new pass goes only to the sites of these script URLs, in database order (a retry of
@@ -74,6 +92,9 @@ public:
     // A site time-out in seconds for this process only, in place of the setting (which is then
     // neither used nor changed): Start puts it into the pass's value. nullopt: the setting's.
     void SetSiteTimeoutOverride(std::optional<std::int32_t> seconds);
+    // The number of sites in progress at once for this process only (--parallel), in place of the
+    // setting; nullopt: the setting's.
+    void SetParallelOverride(std::optional<std::int32_t> sites);
 
     static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected);
 
@@ -91,19 +112,33 @@ private:
     void ReportRecordFailure(const QString& failure, bool quietly = false);
     // The record of the present pass is complete: report.html is written.
     void FinishRecord(bool quietly);
-
+    bool CanGoOn() const;
+    // The pass sent by `slotCount` slot threads from the sites not yet done; returns once all have ended.
+    void RunSlots(const std::vector<std::int32_t>& sites, const CPassSettings& settings, IPassRecord* record,
+        std::size_t slotCount);
+    void RunSlot(int slot, IBrowserControl* browser, const std::vector<std::int32_t>& sites,
+        const CPassSettings& settings, IPassRecord* record);
+    // One site in a slot; false when a pause, a stop or the shutdown interrupted it (not done).
+    bool RunSlotSite(int slot, IBrowserControl& browser, std::int32_t position, std::size_t index, std::int32_t total,
+        const CPassSettings& settings, IPassRecord* record);
+    // Wakes every slot waiting for its delay or a site: they look at the continue flag again.
+    void HaltSlots();
+    // Every slot's controller: Pause and Stop release them all.
+    void StopAndReleaseAll();
     std::recursive_mutex& m_lock;
     IRunView& m_view;
     CServerList& m_servers;
     CCategoryList& m_categories;
     CEventLog& m_log;
-    IBrowserControl* m_pBrowser = nullptr;
+    IBrowserControl* m_pBrowser = nullptr; // slot 0's
+    std::vector<IBrowserControl*> m_browsers;
 
     std::int32_t m_nPosition = -1;
     std::int32_t m_nAccepted = 0;
     std::int32_t m_nRejected = 0;
     bool m_bRefused = false;
     std::optional<std::int32_t> m_siteTimeoutOverride;
+    std::optional<std::int32_t> m_parallelOverride;
     CPassSettings m_pass; // of the present start, the override applied
     IPassRecord* m_pRecord = nullptr;
     std::optional<QStringList> m_retryUrls; // of the present pass, or the next one
@@ -112,6 +147,15 @@ private:
     QString m_strLastReport;
     CSubmissionThread* m_pThread = nullptr; // the active run's worker, owned by m_workers
     std::vector<std::unique_ptr<CSubmissionThread>> m_workers;
+    // A pass sent by slots: its sites done, in pass order (empty for a pass of one site at a time).
+    std::vector<bool> m_siteDone;
+    bool m_bSlotPass = false;
+    std::mutex m_slotMutex;
+    std::condition_variable m_slotWake;
+    bool m_bSlotsHalted = false; // under m_slotMutex
+    std::unique_ptr<CSiteScheduler> m_pScheduler; // under m_slotMutex, while slots run
+    std::mutex m_announceMutex;
+    int m_nInProgress = 0; // under m_announceMutex
     // Never set; cancelled at shutdown, which ends the delay between two sites.
     CEvent m_hShutdown { false };
 };

@@ -19,6 +19,7 @@ public:
     void SetCounterText(Counter, const QString&) override { }
     void SetProgress(int) override { }
     void DeleteAllRows() override { }
+    void SetInProgress(int) override { }
     void AppendRow(const QString& status, const QString& scriptUrl) override { Add(status + ' ' + scriptUrl); }
     void SiteFinished(const SiteEnd& end) override
     {

@@ -115,6 +115,7 @@ public:
         std::scoped_lock guard(m_mutex);
         progress.append(percent);
     }
+    void SetInProgress(int) override { }
     void DeleteAllRows() override
     {
         std::scoped_lock guard(m_mutex);
@@ -185,11 +186,13 @@ const QString kSite3 = QStringLiteral("http://127.0.0.1:9/three.php");
 // A window stand-in that owns what the real one owns and forwards the worker's calls to the run.
 class Fixture : public ISubmissionEvents {
 public:
-    Fixture(int delay, int sites = 3, int categories = 1, int categoryIndex = 0, bool manual = false)
+    Fixture(
+        int delay, int sites = 3, int categories = 1, int categoryIndex = 0, bool manual = false, int parallelSites = 1)
     {
         {
             CAppSettings written(QStringLiteral("settings.ini"));
             written.delay = delay;
+            written.parallelSites = parallelSites;
             written.categoryIndex = categoryIndex;
             written.manualMode = manual;
             written.padURL = QStringLiteral("http://me.example/pad.xml");
@@ -209,12 +212,21 @@ public:
         for (int i = 0; i < categories; ++i)
             this->categories.Add(CCategory(QStringLiteral("Games")));
         run = std::make_unique<CSubmissionRun>(lock, view, servers, this->categories, *log);
-        run->SetBrowser(&browser);
+        if (parallelSites == 1) {
+            run->SetBrowser(&browser);
+        } else {
+            std::vector<IBrowserControl*> all { &browser };
+            for (int i = 1; i < parallelSites; ++i)
+                all.push_back(&slotBrowsers.emplace_back());
+            run->SetBrowsers(all);
+        }
     }
     ~Fixture()
     {
         run->BeginShutdown();
         browser.Shutdown();
+        for (ScriptedBrowser& slot : slotBrowsers)
+            slot.Shutdown();
         run.reset();
     }
 
@@ -235,6 +247,7 @@ public:
     std::unique_ptr<CEventLog> log;
     RecordingView view;
     ScriptedBrowser browser;
+    std::deque<ScriptedBrowser> slotBrowsers; // slots 1 and up, when several sites go at once
     std::unique_ptr<CSubmissionRun> run;
 };
 
@@ -291,6 +304,30 @@ private slots:
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.rows.size(), 6);
         QCOMPARE(f.view.boxes.last(), Summary(3, 2, 1));
+    }
+
+    // Three slots, but every site on one host: politeness sends them one at a time, in database
+    // order, through the slots' browsers, with the same rows, log and counts as one slot.
+    void slotsOfOneHostGoOneAtATime()
+    {
+        Fixture f(0, 3, 1, 0, false, 3);
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        QCOMPARE(f.view.rows,
+            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
+                "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+        QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
+        QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
+        QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
+        QCOMPARE(f.Log(),
+            QStringList(
+                { "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1, "SUBMITTING: " + kSite2,
+                    "ERROR: " + kSite2, "SUBMITTING: " + kSite3, "DONE: " + kSite3, "Submission process finished" }));
+        QCOMPARE(f.run->GetPosition(), -2);
+        qsizetype requests = f.browser.Requests().size();
+        for (ScriptedBrowser& slot : f.slotBrowsers)
+            requests += slot.Requests().size();
+        QCOMPARE(requests, qsizetype(3));
     }
 
     // A pass reads the settings when it starts and writes none of them: settings.ini is the same

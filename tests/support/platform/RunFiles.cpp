@@ -13,6 +13,8 @@ void RunFiles::Write(const TempDataDir& dir) const
     settings += QByteArray("checkPad=") + (checkPad ? "1" : "0") + "\r\n";
     if (siteTimeout >= 0)
         settings += "siteTimeout=" + QByteArray::number(siteTimeout) + "\r\n";
+    if (parallelSites > 0)
+        settings += "parallelSites=" + QByteArray::number(parallelSites) + "\r\n";
     dir.Write(QStringLiteral("settings.ini"), settings);
 
     QByteArray names;

@@ -16,6 +16,7 @@ struct RunFiles {
     bool manualMode = false;
     bool viewHtml = true;
     int siteTimeout = -1; // seconds; below 0: not written (the setting's default)
+    int parallelSites = 0; // sites at once; 0: not written (the setting's default)
     // The PAD check before a pass is off unless a test serves a PAD of its own: the PAD URL here
     // names no real host, and no test may look one up.
     bool checkPad = false;

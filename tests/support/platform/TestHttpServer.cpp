@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 QByteArray TestHttpServer::Request::Header(const std::string& name) const
 {
@@ -210,23 +211,24 @@ void SendAnswer(
 
 } // namespace
 
-TestHttpServer::TestHttpServer(Scheme scheme)
+TestHttpServer::TestHttpServer(Scheme scheme, const std::string& address)
 {
     if (scheme == Https) {
         const SelfSignedCertificate certificate;
-        Listen(&certificate);
+        Listen(&certificate, address);
     } else {
-        Listen(nullptr);
+        Listen(nullptr, address);
     }
 }
 
 TestHttpServer::TestHttpServer(const SelfSignedCertificate& certificate)
 {
-    Listen(&certificate);
+    Listen(&certificate, "127.0.0.1");
 }
 
-void TestHttpServer::Listen(const SelfSignedCertificate* certificate)
+void TestHttpServer::Listen(const SelfSignedCertificate* certificate, const std::string& host)
 {
+    m_strAddress = QString::fromStdString(host);
     if (certificate) {
         m_pTls = certificate->NewServerContext();
         if (!m_pTls)
@@ -236,10 +238,10 @@ void TestHttpServer::Listen(const SelfSignedCertificate* certificate)
     m_nListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof(address);
-    if (m_nListen < 0 || ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || m_nListen < 0
+        || ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
         || ::listen(m_nListen, 64) != 0 || ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&address), &length) != 0
         || ::pipe2(m_wake, O_CLOEXEC) != 0)
         return;
@@ -318,9 +320,15 @@ void TestHttpServer::Serve(int socket, std::uint64_t id)
         Connection connection(socket, m_pTls);
         Request record;
         Response response;
-        if (connection.Open() && ReadRequest(connection, record) && Answer(record, response)) {
-            SendAnswer(connection, record, response);
-            connection.Finish();
+        std::size_t index = 0;
+        if (connection.Open() && ReadRequest(connection, record)) {
+            if (Answer(record, response, &index)) {
+                SendAnswer(connection, record, response);
+                Answered(index);
+                connection.Finish();
+            } else {
+                Answered(index);
+            }
         }
     }
     std::scoped_lock guard(m_mutex);
@@ -331,7 +339,9 @@ void TestHttpServer::Serve(int socket, std::uint64_t id)
 
 QString TestHttpServer::Url(const std::string& pathAndQuery) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_pTls ? QLatin1String("https") : QLatin1String("http")).arg(m_nPort)
+    return QStringLiteral("%1://%2:%3")
+               .arg(m_pTls ? QLatin1String("https") : QLatin1String("http"), m_strAddress)
+               .arg(m_nPort)
         + QString::fromStdString(pathAndQuery);
 }
 
@@ -378,6 +388,19 @@ void TestHttpServer::ClearRequests()
 {
     std::scoped_lock guard(m_mutex);
     m_requests.clear();
+    ++m_nClears;
+}
+
+int TestHttpServer::MaxInProgress() const
+{
+    std::scoped_lock guard(m_mutex);
+    return m_nMaxInProgress;
+}
+
+int TestHttpServer::InProgress() const
+{
+    std::scoped_lock guard(m_mutex);
+    return m_nInProgress;
 }
 
 int TestHttpServer::HeldCount(const std::string& path) const
@@ -414,7 +437,7 @@ QString TestHttpServer::RefusedUrl(const std::string& pathAndQuery)
     return QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromStdString(pathAndQuery);
 }
 
-bool TestHttpServer::Answer(const Request& request, Response& response)
+bool TestHttpServer::Answer(const Request& request, Response& response, std::size_t* index)
 {
     const std::string path = request.path.toStdString();
     std::unique_lock guard(m_mutex);
@@ -423,8 +446,12 @@ bool TestHttpServer::Answer(const Request& request, Response& response)
     if (it == m_handlers.end()) {
         response.status = 404;
         response.body = "<html><body>Not found</body></html>";
+        *index = SIZE_MAX;
     } else {
         response = it->second;
+        // The index, tagged with the generation of the list (the top bits), for Answered.
+        *index = (m_requests.size() - 1) | (static_cast<std::size_t>(m_nClears & 0xffff) << 48);
+        m_nMaxInProgress = std::max(m_nMaxInProgress, ++m_nInProgress);
     }
     if (response.hold) {
         const std::uint64_t releaseCount = m_nReleaseCount;
@@ -435,4 +462,15 @@ bool TestHttpServer::Answer(const Request& request, Response& response)
     if (response.delayMs > 0)
         m_released.wait_for(guard, std::chrono::milliseconds(response.delayMs), [&] { return m_bStopping; });
     return !m_bStopping;
+}
+
+void TestHttpServer::Answered(std::size_t index)
+{
+    if (index == SIZE_MAX)
+        return;
+    std::scoped_lock guard(m_mutex);
+    --m_nInProgress;
+    const std::size_t at = index & ((std::size_t(1) << 48) - 1);
+    if ((index >> 48) == (m_nClears & 0xffff) && at < m_requests.size())
+        m_requests[at].answered = std::chrono::steady_clock::now();
 }

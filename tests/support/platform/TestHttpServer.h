@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,12 +79,15 @@ public:
         std::multimap<std::string, std::string> headers; // names as sent
         QByteArray body; // the bytes of the body, as received
         std::chrono::steady_clock::time_point received; // when its head had arrived
+        // When its answer had been sent (a request to a path with a handler); unset before then.
+        std::optional<std::chrono::steady_clock::time_point> answered;
         // The value of the first header of that name (case-insensitive), or a null array.
         QByteArray Header(const std::string& name) const;
     };
 
-    // Https: with a SelfSignedCertificate for 127.0.0.1 and localhost made for this server.
-    explicit TestHttpServer(Scheme scheme = Http);
+    // Https: with a SelfSignedCertificate for 127.0.0.1 and localhost made for this server. `address`:
+    // the loopback address to listen on (127.0.0.2 and up are further hosts on Linux).
+    explicit TestHttpServer(Scheme scheme = Http, const std::string& address = "127.0.0.1");
     // Https with this certificate.
     explicit TestHttpServer(const SelfSignedCertificate& certificate);
     ~TestHttpServer();
@@ -92,7 +96,7 @@ public:
 
     // 0 when the server could not start.
     int Port() const { return m_nPort; }
-    // "http://127.0.0.1:<port>" (or https) followed by pathAndQuery, unchanged.
+    // "http://<address>:<port>" (or https) followed by pathAndQuery, unchanged.
     QString Url(const std::string& pathAndQuery) const;
     // The certificate an https server presents (null for a plain one).
     QSslCertificate Certificate() const { return m_certificate; }
@@ -113,22 +117,29 @@ public:
     // Connections accepted and not yet closed: a client that hung up on an endless answer (or
     // read a whole answer and closed) no longer counts once the server has seen it go.
     int OpenConnections() const;
+    // The most requests to paths with a handler that were in progress at once (from the arrival
+    // of a request's head until its answer was sent), and how many are now.
+    int MaxInProgress() const;
+    int InProgress() const;
 
     // An http address on 127.0.0.1 where nothing listens: the connection is refused.
     static QString RefusedUrl(const std::string& pathAndQuery = "/");
 
 private:
-    void Listen(const SelfSignedCertificate* certificate);
+    void Listen(const SelfSignedCertificate* certificate, const std::string& address);
     void AcceptLoop();
     void Serve(int socket, std::uint64_t id);
     // The answer for this request, after its hold or delay; false when the server is stopping.
-    bool Answer(const Request& request, Response& response);
+    bool Answer(const Request& request, Response& response, std::size_t* index);
+    // The answer of the request at `index` (of Answer) has been sent.
+    void Answered(std::size_t index);
 
     ssl_ctx_st* m_pTls = nullptr; // null for plain HTTP
     QSslCertificate m_certificate;
     int m_nListen = -1;
     int m_wake[2] = { -1, -1 }; // written to at destruction, to end the accept loop
     int m_nPort = 0;
+    QString m_strAddress;
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;
@@ -142,4 +153,7 @@ private:
     std::map<std::string, Response> m_handlers;
     std::vector<Request> m_requests;
     std::map<std::string, int> m_held;
+    int m_nInProgress = 0;
+    int m_nMaxInProgress = 0;
+    std::uint64_t m_nClears = 0; // ClearRequests calls: an index of an earlier generation is stale
 };

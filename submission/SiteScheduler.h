@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+// Which site of a pass a free slot takes next, when several sites are in progress at once: the
+// first one in database order that is neither done nor in progress, passing over a site whose host
+// is busy in another slot or was started less than the delay ago. Plain logic, no threads: the run
+// calls it under a lock of its own.
+class CSiteScheduler {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `hosts`: each site's host in pass order (compared without regard to case); `done`: the sites
+    // already done (of a paused pass), as many as hosts or empty.
+    CSiteScheduler(std::vector<QString> hosts, std::vector<bool> done, std::chrono::milliseconds delay);
+
+    // The site a free slot takes at `now`, now in progress; nullopt when none may be taken now.
+    std::optional<std::size_t> Take(Clock::time_point now);
+    // A site taken has ended: done, or (interrupted) not done and to be sent again.
+    void End(std::size_t site, bool done);
+    // Whether a site is left that is neither done nor in progress.
+    bool AnyLeft() const;
+    // When Take found nothing: the time the earliest host waiting for its delay becomes free; nullopt
+    // when only the end of a site in progress can free one.
+    std::optional<Clock::time_point> NextEligible(Clock::time_point now) const;
+
+    std::size_t DoneCount() const;
+    std::size_t InProgress() const { return m_nInProgress; }
+
+private:
+    struct Host {
+        bool busy = false;
+        std::optional<Clock::time_point> started;
+    };
+    enum class State { waiting, inProgress, done };
+
+    std::vector<std::size_t> m_siteHost; // per site: its index in m_hosts
+    std::vector<Host> m_hosts;
+    std::vector<State> m_state;
+    std::chrono::milliseconds m_delay;
+    std::size_t m_nInProgress = 0;
+};
