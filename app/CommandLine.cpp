@@ -28,6 +28,9 @@ constexpr OptionRow kOptions[] = {
     { CCommandLine::SiteTimeout, nullptr, "site-timeout", "SECONDS", "a number of seconds from 0 to 3600",
         "stop a site that takes longer than SECONDS (0: no limit) and go on with the next, for this run only; "
         "with --headless 120 unless given" },
+    { CCommandLine::Parallel, nullptr, "parallel", "N", "a number of sites from 1 to 8",
+        "send to up to N sites at once (1 to 8), for this run only, in place of the setting \"Sites at once\"; a "
+        "host still gets one request at a time" },
     { CCommandLine::RetryFailed, nullptr, "retry-failed", nullptr, nullptr,
         "with --headless: a pass over only the sites that failed in the last finished or stopped pass" },
     { CCommandLine::NoPadCheck, nullptr, "no-pad-check", nullptr, nullptr,
@@ -55,7 +58,8 @@ static_assert(InOptionOrder(), "one row per Option, in its order");
 // The parser's own usage line names the program by its path; this one replaces it.
 const char kSynopsis[]
     = "Usage: quellix [options]\n"
-      "       quellix --headless [--site-timeout SECONDS] [--retry-failed] [--no-pad-check] [options]\n"
+      "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
+      "               [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
       "       quellix --check-pad [URL] [options]\n"
       "\n";
@@ -133,6 +137,8 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = m_parser.errorText();
     if (m_error.isEmpty() && IsSet(SiteTimeout) && !SiteTimeoutSeconds())
         m_error = QStringLiteral("--site-timeout needs a number of seconds from 0 to 3600");
+    if (m_error.isEmpty() && IsSet(Parallel) && !ParallelSites())
+        m_error = QStringLiteral("--parallel needs a number of sites from 1 to 8");
     if (m_error.isEmpty() && IsSet(RetryFailed) && !IsSet(Headless))
         m_error = QStringLiteral("--retry-failed works only with --headless");
     if (m_error.isEmpty() && IsSet(NoPadCheck) && !IsSet(Headless))
@@ -148,14 +154,24 @@ QString CCommandLine::CheckPadUrl() const
 
 std::optional<int> CCommandLine::SiteTimeoutSeconds() const
 {
-    if (!IsSet(SiteTimeout))
+    return RangedValue(SiteTimeout, &CAppSettings::siteTimeout);
+}
+
+std::optional<int> CCommandLine::ParallelSites() const
+{
+    return RangedValue(Parallel, &CAppSettings::parallelSites);
+}
+
+std::optional<int> CCommandLine::RangedValue(Option option, std::int32_t CAppSettings::*setting) const
+{
+    if (!IsSet(option))
         return std::nullopt;
     bool ok = false;
-    const int seconds = Value(SiteTimeout).toInt(&ok);
-    const CAppSettings::Bounds range = CAppSettings::Range(&CAppSettings::siteTimeout);
-    if (!ok || seconds < range.minimum || seconds > range.maximum)
+    const int value = Value(option).toInt(&ok);
+    const CAppSettings::Bounds range = CAppSettings::Range(setting);
+    if (!ok || value < range.minimum || value > range.maximum)
         return std::nullopt;
-    return seconds;
+    return value;
 }
 
 bool CCommandLine::IsSet(Option option) const

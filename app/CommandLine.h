@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
+
+class CAppSettings;
 
 // The program's command line. Every option is one row of the table in CommandLine.cpp, from which
 // the parser, the help text and the usage errors are made; an option is added there and in Option.
@@ -18,6 +21,7 @@ public:
         DataDir,
         UpdateServers,
         SiteTimeout,
+        Parallel,
         RetryFailed,
         NoPadCheck,
         CheckPad,
@@ -41,6 +45,8 @@ public:
     QString Value(Option option) const;
     // --site-timeout's seconds; nullopt when it is not given.
     std::optional<int> SiteTimeoutSeconds() const;
+    // --parallel's number of sites in progress at once; nullopt when it is not given.
+    std::optional<int> ParallelSites() const;
     // --check-pad's address: the one argument after it, or empty for the setting's.
     QString CheckPadUrl() const;
 
@@ -50,6 +56,9 @@ public:
     static QString VersionText();
 
 private:
+    // The option's value when it is a whole number inside the setting's range; nullopt otherwise.
+    std::optional<int> RangedValue(Option option, std::int32_t CAppSettings::*setting) const;
+
     QCommandLineParser m_parser;
     QList<QCommandLineOption> m_options; // in Option order
     QString m_error;

@@ -25,6 +25,7 @@ int CHeadlessRun::Exec()
     m_pSession = std::make_unique<CSession>(m_view);
     m_pSession->Load();
     m_pSession->Run().SetSiteTimeoutOverride(m_nSiteTimeout);
+    m_pSession->Run().SetParallelOverride(m_parallelSites);
     std::optional<QStringList> retry;
     if (m_bRetryFailed) {
         QString refusal;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CPadCheck;
 class CSession;
@@ -30,6 +31,8 @@ public:
     // Nobody is there to press Stop: a site that takes longer than this is stopped.
     static constexpr int kDefaultSiteTimeout = 120;
     void SetSiteTimeout(int seconds) { m_nSiteTimeout = seconds; }
+    // --parallel: the number of sites in progress at once for this pass, in place of the setting.
+    void SetParallelSites(std::optional<int> sites) { m_parallelSites = sites; }
     // A pass over only the sites that failed in the last finished or stopped pass.
     void SetRetryFailed(bool retry) { m_bRetryFailed = retry; }
     // Checks the PAD file first (when the setting asks for it) and refuses a PAD with errors.
@@ -47,6 +50,7 @@ private:
     CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;
+    std::optional<int> m_parallelSites;
     bool m_bRetryFailed = false;
     bool m_bPadCheck = true;
     CPadCheck* m_pPadCheck = nullptr; // while the PAD is being checked

@@ -26,6 +26,8 @@ bool CMainApp::InitInstance()
         QTimer::singleShot(0, &dlg, &CMainDlg::CloseWithoutAsking);
     if (m_siteTimeout)
         dlg.Run().SetSiteTimeoutOverride(*m_siteTimeout);
+    if (m_parallelSites)
+        dlg.Run().SetParallelOverride(*m_parallelSites);
     dlg.exec();
     window = nullptr;
     dlg.Shutdown();

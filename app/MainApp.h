@@ -5,9 +5,11 @@
 // The application object: runs the main window modally and ends when it closes.
 class CMainApp {
 public:
-    // `siteTimeout`: --site-timeout's seconds for this run, in place of the setting.
-    explicit CMainApp(std::optional<int> siteTimeout = std::nullopt)
+    // `siteTimeout`: --site-timeout's seconds for this run, in place of the setting; `parallelSites`:
+    // --parallel's number of sites at once, the same way.
+    explicit CMainApp(std::optional<int> siteTimeout = std::nullopt, std::optional<int> parallelSites = std::nullopt)
         : m_siteTimeout(siteTimeout)
+        , m_parallelSites(parallelSites)
     {
     }
 
@@ -17,4 +19,5 @@ public:
 
 private:
     std::optional<int> m_siteTimeout;
+    std::optional<int> m_parallelSites;
 };

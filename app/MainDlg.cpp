@@ -215,7 +215,7 @@ void CMainDlg::CreateControls()
     m_pPause = button(Ids::IDC_PAUSE, QStringLiteral("Pause"), 58, false);
     m_pStop = button(Ids::IDC_STOP, QStringLiteral("Stop"), 103, false);
 
-    place(new QGroupBox(QStringLiteral("Subscription Statistics"), this), 0, 152, 11, 91, 69);
+    place(new QGroupBox(QStringLiteral("Subscription Statistics"), this), 0, 152, 11, 91, 81);
     auto label = [&](int id, const QString& text, int x, int y, int cx) {
         auto* l = new QLabel(text, this);
         place(l, id, x, y, cx, 8);
@@ -229,15 +229,17 @@ void CMainDlg::CreateControls()
     m_pSucceeded = label(Ids::IDC_SUCCEEDED, QStringLiteral("0"), 205, 35, 24);
     label(0, QStringLiteral("Failed"), 158, 48, 20);
     m_pFailed = label(Ids::IDC_FAILED, QStringLiteral("0"), 205, 48, 24);
+    label(0, QStringLiteral("In progress"), 158, 60, 40);
+    m_pInProgress = label(Ids::IDC_IN_PROGRESS, QStringLiteral("0"), 205, 60, 24);
 
     m_pProgress = new QProgressBar(this);
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
     m_pProgress->setTextVisible(false);
-    place(m_pProgress, Ids::IDC_PROGRESS, 158, 61, 79, 12);
+    place(m_pProgress, Ids::IDC_PROGRESS, 158, 73, 79, 12);
 
     m_pList = new QTableWidget(0, 3, this);
-    place(m_pList, Ids::IDC_STATUS_LIST, 13, 86, 230, 172);
+    place(m_pList, Ids::IDC_STATUS_LIST, 13, 98, 230, 160);
 
     auto frame = [&](int id) {
         auto* f = new QFrame(this);
@@ -561,12 +563,16 @@ void CMainDlg::SiteFinished(const SiteEnd& end)
             m_pFailed->setToolTip(FailuresTip(m_failures));
         }
         m_pProgress->setValue(end.percent);
+        // The answer view follows the slot whose site ended last.
+        CPageController* page = &m_session.Browser(end.slot);
+        if (m_pBrowser && m_pBrowser->Controller() != page)
+            m_pBrowser->ShowController(page);
     });
 }
 
 void CMainDlg::SetInProgress(int sites)
 {
-    Q_UNUSED(sites);
+    m_dispatcher.Call([this, sites] { m_pInProgress->setText(QString::number(sites)); });
 }
 
 void CMainDlg::ShowInformation(const QString& text)

@@ -109,6 +109,7 @@ private:
     QLabel* m_pTotal = nullptr;
     QLabel* m_pSucceeded = nullptr;
     QLabel* m_pFailed = nullptr;
+    QLabel* m_pInProgress = nullptr;
     QTableWidget* m_pList = nullptr;
     QProgressBar* m_pProgress = nullptr;
     CHTMLCtrl* m_pBrowser = nullptr;

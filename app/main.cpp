@@ -89,11 +89,12 @@ int main(int argc, char* argv[])
     if (headless) {
         CHeadlessRun run;
         run.SetSiteTimeout(commandLine.SiteTimeoutSeconds().value_or(CHeadlessRun::kDefaultSiteTimeout));
+        run.SetParallelSites(commandLine.ParallelSites());
         run.SetRetryFailed(commandLine.IsSet(CCommandLine::RetryFailed));
         run.SetPadCheck(!commandLine.IsSet(CCommandLine::NoPadCheck));
         return run.Exec();
     }
-    CMainApp theApp(commandLine.SiteTimeoutSeconds());
+    CMainApp theApp(commandLine.SiteTimeoutSeconds(), commandLine.ParallelSites());
     theApp.InitInstance();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/HTMLCtrl.h"
 #include "browser/PageController.h"
+#include "settings/AppSettings.h"
 #include "support/platform/HeadlessProcess.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,9 +54,14 @@ struct LoopResult {
 LoopResult PlainClient(const SiteServer& server, const std::vector<Site>& sites)
 {
     LoopResult result;
-    httplib::Client client("127.0.0.1", server.Port());
+    std::map<int, std::unique_ptr<httplib::Client>> clients; // one per host
+    for (const Site& site : sites) {
+        if (!clients.contains(site.host))
+            clients[site.host] = std::make_unique<httplib::Client>(server.Address(site), server.Port(site));
+    }
     const auto start = Clock::now();
     for (const Site& site : sites) {
+        httplib::Client& client = *clients.at(site.host);
         const auto res = site.post ? client.Post(site.path, Fields(), "application/x-www-form-urlencoded")
                                    : client.Get(site.path + "?" + Fields());
         if (res && res->body.find(kSought) != std::string::npos)
@@ -105,10 +112,10 @@ LoopResult BareLoop(const SiteServer& server, const std::vector<Site>& sites,
             browser.NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
             const auto blankDone = Clock::now();
             const std::int32_t loaded = site.post
-                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site.path)), IBrowserControl::WaitForPage,
+                ? browser.NavigateAndWait(QString::fromStdString(server.Url(site)), IBrowserControl::WaitForPage,
                     QString::fromStdString(Fields()))
-                : browser.NavigateAndWait(QString::fromStdString(server.Url(site.path) + "?" + Fields()),
-                    IBrowserControl::WaitForPage, std::nullopt);
+                : browser.NavigateAndWait(
+                    QString::fromStdString(server.Url(site, Fields())), IBrowserControl::WaitForPage, std::nullopt);
             const auto requestDone = Clock::now();
             if (loaded == 0 && browser.GetBodyHtml().contains(QLatin1String(kSought)))
                 ++result.accepted;
@@ -144,6 +151,7 @@ struct PassResult {
     std::vector<Clock::time_point> resultTimes; // each site's result row
     HeadlessProcess::Memory peak;
     HeadlessProcess::Memory peakAtStretch; // when the first stretch's last result row came
+    int mostInProgress = 0; // sites between their "SUBMITTING" row and their result row, most at once
     qint64 dataKb = 0; // the data folder after the pass (log, reports, kept pages)
     qint64 logKb = 0;
     QString summary;
@@ -158,19 +166,34 @@ qint64 FolderKb(const QString& path)
     return bytes / 1024;
 }
 
+// How the program's pass is set up beyond the sites: the defaults are the benchmark's usual pass.
+struct PassOptions {
+    bool viewHtml = true;
+    int stretch = 0; // > 0: the memory is also taken when this many sites have ended
+    int delaySeconds = kDelaySeconds;
+    int latencyMs = 0; // how long each site takes to answer
+    int parallel = 0; // > 0: --parallel N
+};
+
 PassResult HeadlessPass(
-    const QString& program, SiteServer& server, const std::vector<Site>& sites, bool viewHtml, int stretch)
+    const QString& program, SiteServer& server, const std::vector<Site>& sites, const PassOptions& options)
 {
     PassResult result;
+    const int stretch = options.stretch;
     const TempDataDir dir;
-    server.WriteDataFolder(dir, sites, viewHtml);
+    server.WriteDataFolder(dir, sites, options.viewHtml, options.delaySeconds);
     server.Mark();
-    HeadlessProcess run(program, { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() });
+    QStringList arguments { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() };
+    if (options.parallel > 0)
+        arguments << QStringLiteral("--parallel") << QString::number(options.parallel);
+    HeadlessProcess run(program, arguments);
     if (!run.Start()) {
         std::fprintf(stderr, "quellix_bench: cannot start %s\n", qPrintable(program));
         return result;
     }
-    const int timeoutMs = static_cast<int>(sites.size()) * (kDelaySeconds * 1000 + 2000) + 30000;
+    const int timeoutMs
+        = static_cast<int>(sites.size()) * (std::max(1, options.delaySeconds) * 1000 + options.latencyMs + 2000)
+        + 30000;
     if (stretch > 0) {
         int results = 0;
         run.WaitForLine(
@@ -196,6 +219,7 @@ PassResult HeadlessPass(
 
     std::optional<Clock::time_point> firstRow, lastRow, lastResult;
     bool inSummary = false;
+    int inProgress = 0;
     for (const HeadlessProcess::Line& line : run.Lines()) {
         // The summary box is printed as "Information: " and its text, which has two lines.
         if (inSummary)
@@ -208,10 +232,12 @@ PassResult HeadlessPass(
                 result.gapMs.push_back(Ms(line.time - *lastResult));
             lastRow = line.time;
             result.rowTimes.push_back(line.time);
+            result.mostInProgress = std::max(result.mostInProgress, ++inProgress);
         }
         const bool done = line.text.startsWith(QLatin1String("DONE\t"));
         if (done || line.text.startsWith(QLatin1String("ERROR\t"))) {
             lastResult = line.time;
+            --inProgress;
             result.resultTimes.push_back(line.time);
             ++(done ? result.accepted : result.rejected);
             if (lastRow)
@@ -324,10 +350,54 @@ void PrintLongPass(const PassResult& run, const LoopResult& before, const LoopRe
         Num(run.dataKb, 0, "KB") + QStringLiteral(" (") + Num(run.logKb, 0, "KB") + QLatin1Char(')'));
 }
 
+// Only the program's pass, for passes whose time is the sites' latency and the delays spread over
+// several sites at once: the bare loop's floor assumes one site at a time and does not apply.
+int PassOnly(const QString& program, SiteServer& server, const std::vector<Site>& sites, const PassOptions& options,
+    int accepting, double baselineMs)
+{
+    const PassResult run = HeadlessPass(program, server, sites, options);
+    if (!run.ok)
+        return 1;
+    if (server.WrongMethods() > 0) {
+        std::fprintf(
+            stderr, "quellix_bench: %d requests reached a site with the other method\n", server.WrongMethods());
+        return 1;
+    }
+    if (run.accepted != accepting) {
+        std::fprintf(
+            stderr, "quellix_bench: accepted counts differ: expected %d, program %d\n", accepting, run.accepted);
+        return 1;
+    }
+    const int count = static_cast<int>(sites.size());
+    std::printf("\n");
+    Row("", QStringLiteral("measured"));
+    Row("pass: first row to last result", Num(run.passMs, 0, "ms"));
+    Row("  process: start to exit", Num(run.processMs, 0, "ms"));
+    Row("sites per second", QString::number(count * 1000.0 / run.passMs, 'f', 2));
+    Row("most sites in progress at once", QString::number(run.mostInProgress));
+    Row("start to first request", Num(run.firstRequestMs, 0, "ms"));
+    Row("peak memory of the process tree (PSS)", Num(run.peak.pssKb / 1024.0, 0, "MB"));
+    Row("  the same as a sum of RSS", Num(run.peak.rssKb / 1024.0, 0, "MB"));
+    Row("  processes in the tree (most at once)", QString::number(run.peak.processes));
+    if (options.stretch > 0)
+        Row(qPrintable(QStringLiteral("peak PSS at site %1 / at the end").arg(options.stretch)),
+            QString::number(run.peakAtStretch.pssKb / 1024.0, 'f', 0) + QStringLiteral(" / ")
+                + Num(run.peak.pssKb / 1024.0, 0, "MB"));
+    if (baselineMs > 0)
+        Row(qPrintable(QStringLiteral("baseline (%1 ms) / this pass").arg(baselineMs, 0, 'f', 0)),
+            QString::number(baselineMs / run.passMs, 'f', 2) + QLatin1Char('x'));
+    Row("data folder after the pass (log)",
+        Num(run.dataKb, 0, "KB") + QStringLiteral(" (") + Num(run.logKb, 0, "KB") + QLatin1Char(')'));
+    std::printf("\n%s\n", qPrintable(run.summary));
+    return 0;
+}
+
 void Usage()
 {
     std::fputs("Usage: quellix_bench [--sites N] [--stretch N] [--program PATH] [--no-pass] [--no-view-html]\n"
                "                     [--engine-variants] [--window] [--no-sandbox]\n"
+               "       quellix_bench [--sites N] [--stretch N] [--parallel N] [--site-latency MS] [--hosts K]\n"
+               "                     [--delay S] [--baseline-ms MS] [--program PATH] [--no-view-html]\n"
                "  --sites N       number of sites (default 60)\n"
                "  --stretch N     with at least 2N sites, also compare the first N sites with the last N\n"
                "                  (default 100)\n"
@@ -339,7 +409,15 @@ void Usage()
                "                  sites): the last 2 x stretch sites alternate between blocks left alone\n"
                "                  and blocks with the list scrolled or the window resized all the time\n"
                "  --no-sandbox    the browsers without their sandbox, here and in the program (needed as\n"
-               "                  root, as for the program)\n",
+               "                  root, as for the program)\n"
+               "Several sites at once: any of these runs only the program's pass and prints its time, sites per\n"
+               "second and memory (at site `stretch` too, when there are more sites than that):\n"
+               "  --parallel N       the program runs with --parallel N (1 to 8)\n"
+               "  --site-latency MS  every site answers MS ms after its request (default 0)\n"
+               "  --hosts K          the sites spread over K servers on 127.0.0.2 to 127.0.0.(K+1), site i\n"
+               "                     on server i mod K (default 1: one server on 127.0.0.1)\n"
+               "  --delay S          the setting delay (default 1)\n"
+               "  --baseline-ms MS   also print MS divided by this pass's time (e.g. the N = 1 pass's)\n",
         stderr);
 }
 
@@ -356,6 +434,20 @@ int main(int argc, char* argv[])
     bool window = false;
     bool sitesGiven = false;
     bool noSandbox = false;
+    // Several sites at once: any of these runs the pass alone (PassOnly).
+    PassOptions passOptions;
+    int hosts = 1;
+    double baselineMs = 0;
+    bool passOnly = false;
+    const auto number = [&](int& i, int& value, int minimum, int maximum) {
+        if (i + 1 >= argc)
+            return false;
+        char* end = nullptr;
+        const long parsed = std::strtol(argv[++i], &end, 10);
+        value = static_cast<int>(parsed);
+        passOnly = true;
+        return *end == 0 && parsed >= minimum && parsed <= maximum;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sites" && i + 1 < argc) {
@@ -375,6 +467,29 @@ int main(int argc, char* argv[])
             variants = true;
         } else if (arg == "--no-sandbox") {
             noSandbox = true;
+        } else if (arg == "--parallel") {
+            if (!number(i, passOptions.parallel, 1, 8)) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--site-latency") {
+            if (!number(i, passOptions.latencyMs, 0, 600000)) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--hosts") {
+            if (!number(i, hosts, 1, 250)) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--delay") {
+            if (!number(i, passOptions.delaySeconds, 0, 60)) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--baseline-ms" && i + 1 < argc) {
+            baselineMs = std::atof(argv[++i]);
+            passOnly = true;
         } else {
             Usage();
             return 2;
@@ -382,7 +497,8 @@ int main(int argc, char* argv[])
     }
     if (window && !sitesGiven)
         count = kWindowSites;
-    if (count < 2 || stretch < 2 || (window && (stretch % 4 != 0 || count < 3 * stretch))) {
+    if (count < 2 || stretch < 2 || (window && (stretch % 4 != 0 || count < 3 * stretch))
+        || (passOnly && (window || variants || !pass))) {
         Usage();
         return 2;
     }
@@ -399,13 +515,37 @@ int main(int argc, char* argv[])
     CBrowserProfile::PrepareEnvironment();
     QApplication app(argc, argv);
 
-    const std::vector<Site> sites = MakeSites(count);
+    const std::vector<Site> sites = MakeSites(count, hosts);
     int accepting = 0, posts = 0;
     for (const Site& site : sites) {
         accepting += site.accepts;
         posts += site.post;
     }
-    SiteServer server(sites);
+    SiteServer server(sites, hosts, passOptions.latencyMs);
+    if (passOnly) {
+        for (const Site& site : sites) {
+            if (server.Port(site) <= 0) {
+                std::fprintf(stderr, "quellix_bench: no server on %s\n", server.Address(site).c_str());
+                return 1;
+            }
+        }
+        std::printf("Quellix pass benchmark: %d sites on %s (%d GET, %d POST; %d accept), delay %d s, latency %d ms, "
+                    "%s, viewHTML %d\n",
+            count,
+            hosts == 1 ? "127.0.0.1"
+                       : qPrintable(QStringLiteral("%1 hosts (127.0.0.2 to 127.0.0.%2)").arg(hosts).arg(hosts + 1)),
+            count - posts, posts, accepting, passOptions.delaySeconds, passOptions.latencyMs,
+            passOptions.parallel > 0 ? qPrintable(QStringLiteral("--parallel %1").arg(passOptions.parallel))
+                                     : "the setting's sites at once",
+            viewHtml ? 1 : 0);
+        const CAppSettings::Bounds delays = CAppSettings::Range(&CAppSettings::delay);
+        if (passOptions.delaySeconds < delays.minimum)
+            std::printf("note: the program takes a delay from %d s: it waits %d s\n", delays.minimum, delays.minimum);
+        std::fflush(stdout);
+        passOptions.viewHtml = viewHtml;
+        passOptions.stretch = count > stretch ? stretch : 0;
+        return PassOnly(program, server, sites, passOptions, accepting, baselineMs);
+    }
 
     std::printf("Quellix run benchmark: %d sites on 127.0.0.1 (%d GET, %d POST; %d accept), delay %d s, viewHTML %d\n",
         count, count - posts, posts, accepting, kDelaySeconds, viewHtml ? 1 : 0);
@@ -425,7 +565,10 @@ int main(int argc, char* argv[])
     const LoopResult bareBefore = BareLoop(server, sites, {}, false, false, longStretch);
     PassResult run;
     if (pass) {
-        run = HeadlessPass(program, server, sites, viewHtml, longStretch);
+        PassOptions options;
+        options.viewHtml = viewHtml;
+        options.stretch = longStretch;
+        run = HeadlessPass(program, server, sites, options);
         if (!run.ok)
             return 1;
         // A long run says what it has so far: the bare loop after the pass takes minutes more.

@@ -24,7 +24,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     , m_pPadCheck(new CPadCheck(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(DialogUnits::ToPixels(font(), 260, 226));
+    setFixedSize(DialogUnits::ToPixels(font(), 260, 242));
 
     using DialogUnits::PlaceControl;
     auto label
@@ -66,15 +66,19 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     }
     label(QStringLiteral("Site time-out (sec, 0 = none):"), 7, 150, 110);
     m_pSiteTimeout = PlaceControl(new QSpinBox(this), Ids::IDC_SITE_TIMEOUT_SPIN, 120, 148, 44, 12);
+    label(QStringLiteral("Sites at once:"), 7, 166, 110);
+    m_pParallelSites = PlaceControl(new QSpinBox(this), Ids::IDC_PARALLEL_SITES_SPIN, 120, 164, 44, 12);
+    m_pParallelSites->setToolTip(QStringLiteral("How many sites a pass sends to at the same time; a host still gets "
+                                                "one request at a time, the delay apart"));
     m_pViewHtml = PlaceControl(
-        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 168, 150, 10);
+        new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 184, 150, 10);
     m_pManualMode
-        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 182, 150, 10);
+        = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 198, 150, 10);
 
-    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 206, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 222, 50, 14);
     ok->setDefault(true);
     auto* cancel
-        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 206, 50, 14);
+        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 222, 50, 14);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
@@ -105,6 +109,9 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     const CAppSettings::Bounds timeout = CAppSettings::Range(&CAppSettings::siteTimeout);
     m_pSiteTimeout->setRange(timeout.minimum, timeout.maximum);
     m_pSiteTimeout->setValue(m_settings.siteTimeout);
+    const CAppSettings::Bounds parallel = CAppSettings::Range(&CAppSettings::parallelSites);
+    m_pParallelSites->setRange(parallel.minimum, parallel.maximum);
+    m_pParallelSites->setValue(m_settings.parallelSites);
     m_pViewHtml->setChecked(m_settings.viewHTML);
     m_pManualMode->setChecked(m_settings.manualMode);
 }
@@ -229,6 +236,7 @@ void CSettingsDlg::accept()
     m_settings.viewHTML = m_pViewHtml->isChecked();
     m_settings.manualMode = m_pManualMode->isChecked();
     m_settings.siteTimeout = m_pSiteTimeout->value();
+    m_settings.parallelSites = m_pParallelSites->value();
     QDialog::accept();
 }
 

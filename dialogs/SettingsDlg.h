@@ -60,6 +60,7 @@ private:
     CHoverTipComboBox* m_pCategories;
     QLineEdit* m_pLogfile;
     QSpinBox* m_pSiteTimeout = nullptr;
+    QSpinBox* m_pParallelSites = nullptr;
     QSpinBox* m_pDelay;
     QCheckBox* m_pViewHtml;
     QCheckBox* m_pManualMode;

@@ -59,6 +59,35 @@ private slots:
         QCOMPARE(commandLine.Value(CCommandLine::UpdateServers), source);
     }
 
+    // --parallel: a whole number of sites from 1 to 8, with or without --headless; anything else is
+    // a usage error.
+    void parallel_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("sites"); // 0: a usage error
+        QTest::newRow("window") << QStringList { "--parallel", "4" } << 4;
+        QTest::newRow("headless, =") << QStringList { "--headless", "--parallel=8" } << 8;
+        QTest::newRow("one") << QStringList { "--parallel", "1", "--headless" } << 1;
+        QTest::newRow("zero") << QStringList { "--parallel", "0" } << 0;
+        QTest::newRow("nine") << QStringList { "--headless", "--parallel=9" } << 0;
+        QTest::newRow("not a number") << QStringList { "--parallel", "two" } << 0;
+        QTest::newRow("negative") << QStringList { "--parallel=-2" } << 0;
+        QTest::newRow("missing") << QStringList { "--headless", "--parallel" } << 0;
+    }
+    void parallel()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, sites);
+        CCommandLine commandLine;
+        QCOMPARE(commandLine.Parse(QStringList { "quellix" } + arguments), sites != 0);
+        QCOMPARE(commandLine.ErrorText(),
+            sites ? QString() : QStringLiteral("--parallel needs a number of sites from 1 to 8"));
+        QCOMPARE(commandLine.ParallelSites().value_or(0), sites);
+        CCommandLine without;
+        QVERIFY(without.Parse({ "quellix", "--headless" }));
+        QVERIFY(!without.ParallelSites());
+    }
+
     void helpAndVersion()
     {
         CCommandLine commandLine;
@@ -69,7 +98,7 @@ private slots:
         QVERIFY2(help.startsWith("Usage: quellix [options]\n"), qPrintable(help));
         for (const char* expected : { "--headless", "--data-dir <DIR>", "--update-servers <SOURCE>", "-h, --help",
                  "--version", "130 when interrupted by Ctrl-C", "(also QUELLIX_DATA_DIR)", "--no-sandbox",
-                 "(also QTWEBENGINE_DISABLE_SANDBOX=1)" })
+                 "(also QTWEBENGINE_DISABLE_SANDBOX=1)", "--parallel <N>", "send to up to N sites at once (1 to 8)" })
             QVERIFY2(help.simplified().contains(QLatin1String(expected)), expected);
         QVERIFY(commandLine.Parse({ "quellix", "--version" }));
         QVERIFY(commandLine.IsSet(CCommandLine::Version));

@@ -328,6 +328,29 @@ private slots:
                 { "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3) }));
     }
 
+    // --parallel 1 is a pass as without the option: the same rows, byte for byte, and the same log.
+    void parallelOneIsThePassWithout()
+    {
+        QByteArray outputs[2];
+        QStringList logs[2];
+        for (int i = 0; i < 2; ++i) {
+            m_dir = std::make_unique<TempDataDir>();
+            m_out.clear();
+            Start({}, i == 0 ? QStringList() : QStringList { "--parallel", "1" });
+            m_process->closeWriteChannel();
+            QCOMPARE(Finish(), 0);
+            const QByteArray report = ReportLine();
+            QVERIFY2(m_out.endsWith(report), m_out.constData());
+            outputs[i] = m_out.chopped(report.size());
+            logs[i] = Log();
+        }
+        QCOMPARE(outputs[1], outputs[0]);
+        QCOMPARE(outputs[0],
+            Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + Row("ERROR", 2) + Row("SUBMITTING", 3)
+                + Row("DONE", 3) + Summary(3, 2, 1));
+        QCOMPARE(logs[1], logs[0]);
+    }
+
     // --retry-failed goes only to the sites that failed in the last pass; without a pass, or when
     // nothing failed, it is refused.
     void retryFailed()
@@ -724,6 +747,8 @@ private slots:
                                         << QByteArray("quellix: unknown argument: --fast\n");
         QTest::newRow("data dir without folder") << QStringList { "--headless", "--data-dir" } << true << 2
                                                  << QByteArray("quellix: --data-dir needs a folder\n");
+        QTest::newRow("parallel out of range") << QStringList { "--headless", "--parallel",
+            "9" } << true << 2 << QByteArray("quellix: --parallel needs a number of sites from 1 to 8\n");
         QTest::newRow("no display") << QStringList {} << false << 2 << QByteArray("quellix: no display found");
     }
     void commandLine()

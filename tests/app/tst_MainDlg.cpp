@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include "browser/HTMLCtrl.h"
 #include "platform/SignalNotifier.h"
 #include "resources/ResourceIds.h"
 #include "resources/Version.h"
@@ -304,6 +305,24 @@ private slots:
                 "ERROR " + Site(2), "SUBMITTING " + Site(3), "DONE " + Site(3) }));
         QCOMPARE(m_progress, QList<int>({ 33, 66, 100 }));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
+    }
+
+    // The statistics' "In progress" line counts the sites in flight; with one site at a time the
+    // answer view stays on the session's one page.
+    void inProgressCount()
+    {
+        HoldSecondSite();
+        Open();
+        QCOMPARE(Text(Ids::IDC_IN_PROGRESS), QStringLiteral("0"));
+        Click(Ids::IDC_START);
+        QVERIFY(WaitHeld("/two.php"));
+        QTRY_COMPARE(Text(Ids::IDC_IN_PROGRESS), QStringLiteral("1"));
+        m_server->ReleaseHeld();
+        QVERIFY(WaitRunEnded());
+        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(Text(Ids::IDC_IN_PROGRESS), QStringLiteral("0"));
+        QCOMPARE(Rows(), SecondSiteFailsRows());
+        QCOMPARE(m_dlg->Browser()->Controller(), &m_dlg->Session().Browser());
     }
 
     void stopWhilePaused()

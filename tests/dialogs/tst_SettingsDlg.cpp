@@ -73,7 +73,8 @@ private slots:
     void missingInputRefused_data();
     void missingInputRefused();
     void confirmStoresEverything();
-    void siteTimeoutField();
+    void numberField_data();
+    void numberField();
     void logfileNotice_data();
     void logfileNotice();
     void chooserPutsThePath();
@@ -226,23 +227,50 @@ void tst_SettingsDlg::confirmStoresEverything()
     QVERIFY(Read(settings) == expected);
 }
 
-void tst_SettingsDlg::siteTimeoutField()
+// The number fields: a stored value outside the range shows, and is stored on OK, as the nearest
+// end of the range; a value set in the field is stored.
+void tst_SettingsDlg::numberField_data()
 {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("set"); // -1: left as shown
+    QTest::addColumn<int>("after");
+    QTest::newRow("site time-out, above") << Ids::IDC_SITE_TIMEOUT_SPIN << 5000 << 3600 << 0 << 3600 << 45 << 45;
+    QTest::newRow("sites at once") << Ids::IDC_PARALLEL_SITES_SPIN << 1 << 1 << 1 << 8 << 4 << 4;
+    QTest::newRow("sites at once, above") << Ids::IDC_PARALLEL_SITES_SPIN << 12 << 8 << 1 << 8 << -1 << 8;
+    QTest::newRow("sites at once, below") << Ids::IDC_PARALLEL_SITES_SPIN << 0 << 1 << 1 << 8 << -1 << 1;
+}
+
+void tst_SettingsDlg::numberField()
+{
+    QFETCH(int, id);
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, set);
+    QFETCH(int, after);
     CAppSettings settings(QStringLiteral("settings.ini"));
-    settings.siteTimeout = 5000; // outside the range: shown and stored as 3600
+    std::int32_t& field = id == Ids::IDC_SITE_TIMEOUT_SPIN ? settings.siteTimeout : settings.parallelSites;
+    field = stored;
     CCategoryList list;
     Fill(list, 1);
     settings.categoryIndex = 0;
     CSettingsDlg dialog(settings, list);
     dialog.show();
-    auto* spin = Control<QSpinBox>(&dialog, Ids::IDC_SITE_TIMEOUT_SPIN);
+    auto* spin = Control<QSpinBox>(&dialog, id);
     QVERIFY(spin);
-    QCOMPARE(spin->value(), 3600);
-    QCOMPARE(spin->minimum(), 0);
-    spin->setValue(45);
+    QCOMPARE(spin->value(), shown);
+    QCOMPARE(spin->minimum(), minimum);
+    QCOMPARE(spin->maximum(), maximum);
+    if (set >= 0)
+        spin->setValue(set);
     QTest::keyClick(Control<QLineEdit>(&dialog, Ids::IDC_EMAIL), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(settings.siteTimeout, 45);
+    QCOMPARE(field, after);
 }
 
 void tst_SettingsDlg::logfileNotice_data()
@@ -345,6 +373,7 @@ void tst_SettingsDlg::leavingWithoutOk()
     Control<QLineEdit>(&dialog, Ids::IDC_LOGFILE)->setText(QStringLiteral("/elsewhere/new.log"));
     Control<CHoverTipComboBox>(&dialog, Ids::IDC_CATEGORIES)->setCurrentIndex(1);
     Control<QSpinBox>(&dialog, Ids::IDC_DELAY_SPIN)->setValue(30);
+    Control<QSpinBox>(&dialog, Ids::IDC_PARALLEL_SITES_SPIN)->setValue(6);
     Control<QCheckBox>(&dialog, Ids::IDC_VIEW_HTML)->toggle();
     Control<QCheckBox>(&dialog, Ids::IDC_MANUAL_MODE)->toggle();
 
@@ -358,6 +387,7 @@ void tst_SettingsDlg::leavingWithoutOk()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(Read(settings) == before);
+    QCOMPARE(settings.parallelSites, 1);
     QVERIFY(CMessageBox::TakeShown().isEmpty());
 }
 
