@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,9 +63,26 @@ class tst_KeptPage : public QObject {
                            "<body><iframe src=\"%2\"></iframe></body></html>")
                 .arg(m_server->Url("/marker.html"), QUrl::fromLocalFile(framed).toString())
                 .toUtf8());
-        QSignalSpy loaded(m_page.get(), &QWebEnginePage::loadFinished);
-        m_page->load(QUrl::fromLocalFile(outer));
-        return loaded.wait(20000) && loaded.first().first().toBool();
+        return Load(QUrl::fromLocalFile(outer));
+    }
+    // Loads `url` in the page; true once that load has succeeded. The case before leaves the page on
+    // its way to the marker page: a load begun over that one could be cut short when it commits, so
+    // this waits for the page to have arrived first. Only the end of a load of `url` counts: the
+    // marker page's loadFinished can still come after the page has stopped loading.
+    bool Load(const QUrl& url)
+    {
+        if (!QTest::qWaitFor([&] { return !m_page->isLoading(); }, 20000))
+            return false;
+        std::optional<bool> succeeded;
+        const QMetaObject::Connection ended
+            = connect(m_page.get(), &QWebEnginePage::loadingChanged, this, [&](const QWebEngineLoadingInfo& info) {
+                  if (info.url() == url && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                      succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+              });
+        m_page->load(url);
+        const bool done = QTest::qWaitFor([&] { return succeeded.has_value(); }, 20000);
+        disconnect(ended);
+        return done && *succeeded;
     }
     bool Asked(const char* path) const { return !m_server->RequestsTo(path).empty(); }
 
@@ -125,9 +144,7 @@ private slots:
         for (const char* reaching : kReaching)
             QVERIFY2(!Asked(reaching), reaching);
         // It still reads as the site wrote it.
-        QSignalSpy text(m_page.get(), &QWebEnginePage::loadFinished);
-        m_page->load(QUrl::fromLocalFile(kept));
-        QVERIFY(text.wait(20000));
+        QVERIFY(Load(QUrl::fromLocalFile(kept)));
         QString body;
         m_page->toPlainText([&](const QString& plain) { body = plain; });
         QTRY_VERIFY(body.contains(QStringLiteral("Your PAD was accepted.")));
