@@ -68,10 +68,18 @@ class tst_KeptPage : public QObject {
     // Loads `url` in the page; true once that load has succeeded. The case before leaves the page on
     // its way to the marker page: a load begun over that one could be cut short when it commits, so
     // this waits for the page to have arrived first. Only the end of a load of `url` counts: the
-    // marker page's loadFinished can still come after the page has stopped loading.
+    // marker page's end can still be told after the page has stopped loading. (The waits run the
+    // event loop, which the engine's own work runs on.)
     bool Load(const QUrl& url)
     {
-        if (!QTest::qWaitFor([&] { return !m_page->isLoading(); }, 20000))
+        QSignalSpy changed(m_page.get(), &QWebEnginePage::loadingChanged);
+        const auto waitUntil = [&](const auto& done) {
+            while (!done())
+                if (!changed.wait(20000))
+                    return false;
+            return true;
+        };
+        if (!waitUntil([&] { return !m_page->isLoading(); }))
             return false;
         std::optional<bool> succeeded;
         const QMetaObject::Connection ended
@@ -80,7 +88,7 @@ class tst_KeptPage : public QObject {
                       succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
               });
         m_page->load(url);
-        const bool done = QTest::qWaitFor([&] { return succeeded.has_value(); }, 20000);
+        const bool done = waitUntil([&] { return succeeded.has_value(); });
         disconnect(ended);
         return done && *succeeded;
     }
