@@ -25,10 +25,9 @@ CSession::CSession(ISessionView& view)
     , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
     , m_record(CDataDir::Get())
-    , m_browser(m_profile.Get())
     , m_run(GetLock(), view, m_servers, m_categories, m_log)
 {
-    m_run.SetBrowser(&m_browser);
+    MakePages(1);
     m_run.SetPassRecord(&m_record);
 }
 
@@ -63,9 +62,7 @@ void CSession::Load()
 CPageController& CSession::Browser(int slot)
 {
     Q_ASSERT(slot >= 0 && slot < BrowserCount());
-    if (slot <= 0 || slot > static_cast<int>(m_slotPages.size()))
-        return m_browser;
-    return *m_slotPages[static_cast<std::size_t>(slot - 1)];
+    return *m_pages[slot > 0 && slot < BrowserCount() ? static_cast<std::size_t>(slot) : 0];
 }
 
 void CSession::MakePages(int count)
@@ -73,9 +70,9 @@ void CSession::MakePages(int count)
     if (m_bShutDown || count <= BrowserCount() || m_run.IsActive())
         return;
     while (BrowserCount() < count)
-        m_slotPages.push_back(std::make_unique<CPageController>(m_profile.Get()));
-    std::vector<IBrowserControl*> browsers { &m_browser };
-    for (const auto& page : m_slotPages)
+        m_pages.push_back(std::make_unique<CPageController>(m_profile.Get()));
+    std::vector<IBrowserControl*> browsers;
+    for (const auto& page : m_pages)
         browsers.push_back(page.get());
     m_run.SetBrowsers(std::move(browsers));
 }
@@ -198,9 +195,7 @@ void CSession::Shutdown()
     // nothing more. Only then are the files saved, so no line of the run follows the last one.
     // The run hears of it first, so a site whose page is released now counts as interrupted.
     m_run.BeginShutdown();
-    m_browser.StopAndRelease();
-    m_browser.Shutdown();
-    for (const auto& page : m_slotPages) {
+    for (const auto& page : m_pages) {
         page->StopAndRelease();
         page->Shutdown();
     }

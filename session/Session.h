@@ -43,7 +43,7 @@ public:
     // first needs them, and kept (every pass and site reuses them).
     CPageController& Browser(int slot = 0);
     // How many slots have a page now (at least 1).
-    int BrowserCount() const { return 1 + static_cast<int>(m_slotPages.size()); }
+    int BrowserCount() const { return static_cast<int>(m_pages.size()); }
 
     // A new pass, or the paused one resumed. The face checks the PAD file first when it wants to.
     void Start();
@@ -116,8 +116,7 @@ private:
     CRunRecord m_record;
     // Off the record; the page goes before its profile, and both outlive the run.
     CBrowserProfile m_profile;
-    CPageController m_browser;
-    std::vector<std::unique_ptr<CPageController>> m_slotPages; // slots 1 and up, in the same profile
+    std::vector<std::unique_ptr<CPageController>> m_pages; // one per slot, slot 0 from the start
     CSubmissionRun m_run;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told

@@ -385,30 +385,16 @@ int CSubmissionRun::OnSubmissionProcess()
             interrupted = !CanContinueLocked();
         }
         if (interrupted) {
-            DropResult(site);
-            if (record)
-                ReportRecordFailure(record->Add(site), IsShuttingDown());
-            m_view.SetInProgress(0);
+            AnnounceDropped(site, record, 0);
             break;
         }
-        if (record)
-            ReportRecordFailure(record->Add(site));
         {
             std::scoped_lock guard(m_lock);
             ++i;
             m_nPosition = i;
-            if (result == 0)
-                ++m_nAccepted;
-            else
-                ++m_nRejected;
-            end.accepted = m_nAccepted;
-            end.rejected = m_nRejected;
+            CountLocked(result, end);
         }
-        end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
-        end.percent = static_cast<int>(static_cast<double>(i) / total * 100);
-        m_view.SiteFinished(end);
-        m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(server.m_strScriptUrl));
-        m_view.SetInProgress(0);
+        AnnounceEnd(end, result, i, total, record, 0);
     }
     return 1;
 }
@@ -735,28 +721,44 @@ bool CSubmissionRun::RunSlotSite(int slot, IBrowserControl& browser, std::int32_
         if (!interrupted) {
             m_siteDone[index] = true;
             done = ++m_nPosition;
-            if (result == 0)
-                ++m_nAccepted;
-            else
-                ++m_nRejected;
-            end.accepted = m_nAccepted;
-            end.rejected = m_nRejected;
+            CountLocked(result, end);
         }
     }
     --m_nInProgress;
     if (interrupted) {
-        DropResult(site);
-        if (record)
-            ReportRecordFailure(record->Add(site), IsShuttingDown());
-        m_view.SetInProgress(m_nInProgress);
+        AnnounceDropped(site, record, m_nInProgress);
         return false;
     }
+    AnnounceEnd(end, result, done, total, record, m_nInProgress);
+    return true;
+}
+
+void CSubmissionRun::CountLocked(std::int32_t result, IRunView::SiteEnd& end)
+{
+    if (result == 0)
+        ++m_nAccepted;
+    else
+        ++m_nRejected;
+    end.accepted = m_nAccepted;
+    end.rejected = m_nRejected;
+}
+
+void CSubmissionRun::AnnounceEnd(IRunView::SiteEnd& end, std::int32_t result, std::int32_t done, std::int32_t total,
+    IPassRecord* record, int inProgress)
+{
     if (record)
-        ReportRecordFailure(record->Add(site));
+        ReportRecordFailure(record->Add(end.result));
     end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
     end.percent = static_cast<int>(static_cast<double>(done) / total * 100);
     m_view.SiteFinished(end);
-    m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(server.m_strScriptUrl));
-    m_view.SetInProgress(m_nInProgress);
-    return true;
+    m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(end.result.scriptUrl));
+    m_view.SetInProgress(inProgress);
+}
+
+void CSubmissionRun::AnnounceDropped(CSiteResult& site, IPassRecord* record, int inProgress)
+{
+    DropResult(site);
+    if (record)
+        ReportRecordFailure(record->Add(site), IsShuttingDown());
+    m_view.SetInProgress(inProgress);
 }

@@ -110,6 +110,15 @@ private:
     std::vector<std::int32_t> PassSites() const;
     // Shows and logs a failure of the pass record (it reports only its first one).
     void ReportRecordFailure(const QString& failure, bool quietly = false);
+    // Under the lock: the site counts as accepted or rejected, and `end` carries both counts.
+    void CountLocked(std::int32_t result, IRunView::SiteEnd& end);
+    // A site that ended: its record row, its row, counters and progress (`done` of `total` sites),
+    // its log line, then the number of sites still in progress. One site's end is told at a time.
+    void AnnounceEnd(IRunView::SiteEnd& end, std::int32_t result, std::int32_t done, std::int32_t total,
+        IPassRecord* record, int inProgress);
+    // A site a pause, stop or shutdown cut short: recorded as stopped (quietly at shutdown), sent
+    // again when the pass resumes; only the number in progress is shown.
+    void AnnounceDropped(CSiteResult& site, IPassRecord* record, int inProgress);
     // The record of the present pass is complete: report.html is written.
     void FinishRecord(bool quietly);
     bool CanGoOn() const;

@@ -1,10 +1,10 @@
 // quellix-test-labels: threads
-#include "session/ISessionView.h"
 #include "session/Session.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
+#include "support/session/RecordingView.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,81 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 
 namespace {
-
-// The session's face: its rows, the most sites it was told were in progress at once, the answer to
-// "Next submission?" (yes) and how the pass ended.
-class SlotsView : public ISessionView {
-public:
-    void EnableCommand(Command, bool) override { }
-    void SetCounterText(Counter, const QString&) override { }
-    void SetProgress(int) override { }
-    void DeleteAllRows() override { }
-    void SetInProgress(int sites) override
-    {
-        std::scoped_lock guard(m_mutex);
-        m_nMaxInProgress = std::max(m_nMaxInProgress, sites);
-        m_nInProgress = sites;
-    }
-    void AppendRow(const QString& status, const QString& scriptUrl) override { Add(status + ' ' + scriptUrl); }
-    void SiteFinished(const SiteEnd& end) override
-    {
-        Add(end.status + ' ' + end.result.scriptUrl + ' ' + SiteOutcomeWord(end.result.outcome));
-    }
-    void ShowInformation(const QString& text) override { Add(QStringLiteral("Information: ") + text); }
-    bool AskYesNo(const QString& text) override
-    {
-        Add(QStringLiteral("Confirmation: ") + text);
-        return true;
-    }
-    void RunEnded(Outcome outcome) override
-    {
-        std::scoped_lock guard(m_mutex);
-        m_outcome = outcome;
-    }
-    void ShowError(const QString& text) override { Add(QStringLiteral("Error: ") + text); }
-
-    QStringList Told() const
-    {
-        std::scoped_lock guard(m_mutex);
-        return m_told;
-    }
-    int Outcome() const
-    {
-        std::scoped_lock guard(m_mutex);
-        return m_outcome;
-    }
-    void ClearOutcome()
-    {
-        std::scoped_lock guard(m_mutex);
-        m_outcome = -1;
-    }
-    int MaxInProgress() const
-    {
-        std::scoped_lock guard(m_mutex);
-        return m_nMaxInProgress;
-    }
-    int InProgress() const
-    {
-        std::scoped_lock guard(m_mutex);
-        return m_nInProgress;
-    }
-
-private:
-    void Add(const QString& line)
-    {
-        std::scoped_lock guard(m_mutex);
-        m_told << line;
-    }
-
-    mutable std::mutex m_mutex;
-    QStringList m_told;
-    int m_outcome = -1;
-    int m_nMaxInProgress = 0;
-    int m_nInProgress = 0;
-};
 
 constexpr int kHosts = 4;
 
@@ -161,6 +88,17 @@ int Count(const QStringList& lines, const QString& line)
     return static_cast<int>(lines.count(line));
 }
 
+// The files of a pass over `urls` at the shortest delay there is, with `parallel` sites at once (0:
+// the setting left out, one at a time).
+RunFiles Files(const QStringList& urls, int parallel = 4)
+{
+    RunFiles files;
+    files.scriptUrls = urls;
+    files.delay = 1;
+    files.parallelSites = parallel;
+    return files;
+}
+
 } // namespace
 
 class tst_ParallelPass : public QObject {
@@ -188,11 +126,8 @@ private slots:
         QStringList sequential;
         {
             TempDataDir dir;
-            RunFiles files;
-            files.scriptUrls = urls;
-            files.delay = 0;
-            files.Write(dir);
-            SlotsView view;
+            Files(urls, 0).Write(dir);
+            RecordingView view(true);
             CSession session(view);
             session.Load();
             session.Start();
@@ -205,12 +140,8 @@ private slots:
         hosts.Clear();
 
         TempDataDir dir;
-        RunFiles files;
-        files.scriptUrls = urls;
-        files.delay = 0;
-        files.parallelSites = 4;
-        files.Write(dir);
-        SlotsView view;
+        Files(urls).Write(dir);
+        RecordingView view(true);
         QString report;
         {
             CSession session(view);
@@ -297,12 +228,8 @@ private slots:
         hosts.Answer(sites, 0, true);
         const QStringList urls = hosts.Urls(sites);
         TempDataDir dir;
-        RunFiles files;
-        files.scriptUrls = urls;
-        files.delay = 0;
-        files.parallelSites = 4;
-        files.Write(dir);
-        SlotsView view;
+        Files(urls).Write(dir);
+        RecordingView view(true);
         CSession session(view);
         session.Load();
         session.Start();
@@ -364,13 +291,10 @@ private slots:
         hosts.Of(1).SetHandler(Hosts::Path(1), never);
         const QStringList urls = hosts.Urls(sites);
         TempDataDir dir;
-        RunFiles files;
-        files.scriptUrls = urls;
-        files.delay = 0;
+        RunFiles files = Files(urls);
         files.siteTimeout = 2;
-        files.parallelSites = 4;
         files.Write(dir);
-        SlotsView view;
+        RecordingView view(true);
         CSession session(view);
         session.Load();
         session.Start();
@@ -397,13 +321,10 @@ private slots:
         hosts.Answer(sites, 100);
         const QStringList urls = hosts.Urls(sites);
         TempDataDir dir;
-        RunFiles files;
-        files.scriptUrls = urls;
-        files.delay = 0;
+        RunFiles files = Files(urls);
         files.manualMode = true;
-        files.parallelSites = 4;
         files.Write(dir);
-        SlotsView view;
+        RecordingView view(true);
         CSession session(view);
         session.Load();
         session.Start();

@@ -1,67 +1,12 @@
-#include "session/ISessionView.h"
 #include "session/Session.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
 #include "support/platform/TestHttpServer.h"
+#include "support/session/RecordingView.h"
 
 #include <QGuiApplication>
 #include <QtTest>
-
-#include <mutex>
-
-namespace {
-
-// The session's face in this test: what it was told, in order.
-class RecordingView : public ISessionView {
-public:
-    void EnableCommand(Command, bool) override { }
-    void SetCounterText(Counter, const QString&) override { }
-    void SetProgress(int) override { }
-    void DeleteAllRows() override { }
-    void SetInProgress(int) override { }
-    void AppendRow(const QString& status, const QString& scriptUrl) override { Add(status + ' ' + scriptUrl); }
-    void SiteFinished(const SiteEnd& end) override
-    {
-        Add(end.status + ' ' + end.result.scriptUrl + ' ' + SiteOutcomeWord(end.result.outcome));
-    }
-    void ShowInformation(const QString& text) override { Add(QStringLiteral("Information: ") + text); }
-    bool AskYesNo(const QString& text) override
-    {
-        Add(QStringLiteral("Confirmation: ") + text);
-        return false;
-    }
-    void RunEnded(Outcome outcome) override
-    {
-        std::scoped_lock guard(m_mutex);
-        m_outcome = outcome;
-    }
-    void ShowError(const QString& text) override { Add(QStringLiteral("Error: ") + text); }
-
-    QStringList Told() const
-    {
-        std::scoped_lock guard(m_mutex);
-        return m_told;
-    }
-    int Outcome() const
-    {
-        std::scoped_lock guard(m_mutex);
-        return m_outcome;
-    }
-
-private:
-    void Add(const QString& line)
-    {
-        std::scoped_lock guard(m_mutex);
-        m_told << line;
-    }
-
-    mutable std::mutex m_mutex;
-    QStringList m_told;
-    int m_outcome = -1;
-};
-
-} // namespace
 
 // The session alone, as headless mode has it: a pass on a QGuiApplication, where constructing any
 // widget would abort.

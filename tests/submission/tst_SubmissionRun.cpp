@@ -261,6 +261,22 @@ QString Summary(int n, int a, int r)
 
 } // namespace
 
+namespace {
+
+// The rows and the log of a pass over the three sites, the second rejecting.
+QStringList ThreeSitesRows()
+{
+    return { "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
+        "SUBMITTING " + kSite3, "DONE " + kSite3 };
+}
+QStringList ThreeSitesLog()
+{
+    return { "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1, "SUBMITTING: " + kSite2,
+        "ERROR: " + kSite2, "SUBMITTING: " + kSite3, "DONE: " + kSite3, "Submission process finished" };
+}
+
+} // namespace
+
 class tst_SubmissionRun : public QObject {
     Q_OBJECT
 
@@ -270,19 +286,14 @@ private slots:
         Fixture f(0);
         f.Start();
         QVERIFY(f.WaitEnded());
-        QCOMPARE(f.view.rows,
-            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
-                "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+        QCOMPARE(f.view.rows, ThreeSitesRows());
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
         QCOMPARE(f.view.counters[IRunView::CounterTotal], QStringLiteral("3"));
         QCOMPARE(f.view.counters[IRunView::CounterSucceeded], QStringLiteral("2"));
         QCOMPARE(f.view.counters[IRunView::CounterFailed], QStringLiteral("1"));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
         QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
-        QCOMPARE(f.Log(),
-            QStringList(
-                { "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1, "SUBMITTING: " + kSite2,
-                    "ERROR: " + kSite2, "SUBMITTING: " + kSite3, "DONE: " + kSite3, "Submission process finished" }));
+        QCOMPARE(f.Log(), ThreeSitesLog());
         QCOMPARE(f.run->GetPosition(), -2);
         QVERIFY(f.view.enabled_[IRunView::CommandStart]);
         QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
@@ -313,16 +324,11 @@ private slots:
         Fixture f(0, 3, 1, 0, false, 3);
         f.Start();
         QVERIFY(f.WaitEnded());
-        QCOMPARE(f.view.rows,
-            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
-                "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+        QCOMPARE(f.view.rows, ThreeSitesRows());
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
         QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
-        QCOMPARE(f.Log(),
-            QStringList(
-                { "Submission process started", "SUBMITTING: " + kSite1, "DONE: " + kSite1, "SUBMITTING: " + kSite2,
-                    "ERROR: " + kSite2, "SUBMITTING: " + kSite3, "DONE: " + kSite3, "Submission process finished" }));
+        QCOMPARE(f.Log(), ThreeSitesLog());
         QCOMPARE(f.run->GetPosition(), -2);
         qsizetype requests = f.browser.Requests().size();
         for (ScriptedBrowser& slot : f.slotBrowsers)
@@ -379,9 +385,7 @@ private slots:
         f.browser.TimeOutBodyOf(kSite2);
         f.Start();
         QVERIFY(f.WaitEnded());
-        QCOMPARE(f.view.rows,
-            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "ERROR " + kSite2,
-                "SUBMITTING " + kSite3, "DONE " + kSite3 }));
+        QCOMPARE(f.view.rows, ThreeSitesRows());
         QStringList outcomes;
         for (const CSiteResult& result : f.view.results)
             outcomes << SiteOutcomeWord(result.outcome);
