@@ -1,6 +1,6 @@
 #include "app/CheckPadCommand.h"
 
-#include "app/ConsoleOutput.h"
+#include "console/ConsoleOutput.h"
 #include "pad/PadCheck.h"
 #include "settings/AppSettings.h"
 

@@ -14,6 +14,8 @@ struct OptionRow {
     const char* valueName; // nullptr for a switch
     const char* missingValue; // what "--name needs" when the value is missing
     const char* description;
+    // A number option: the setting whose range it takes; %1 and %2 in the texts are its bounds.
+    std::int32_t CAppSettings::*range = nullptr;
 };
 
 constexpr OptionRow kOptions[] = {
@@ -25,12 +27,14 @@ constexpr OptionRow kOptions[] = {
         "keep settings.ini, categories.dat and servers.dat in DIR (also QUELLIX_DATA_DIR)" },
     { CCommandLine::UpdateServers, nullptr, "update-servers", "SOURCE", "a file or an http(s) address",
         "merge the server list at SOURCE (a file or an http(s) address) into the servers database" },
-    { CCommandLine::SiteTimeout, nullptr, "site-timeout", "SECONDS", "a number of seconds from 0 to 3600",
+    { CCommandLine::SiteTimeout, nullptr, "site-timeout", "SECONDS", "a number of seconds from %1 to %2",
         "stop a site that takes longer than SECONDS (0: no limit) and go on with the next, for this run only; "
-        "with --headless 120 unless given" },
-    { CCommandLine::Parallel, nullptr, "parallel", "N", "a number of sites from 1 to 8",
-        "send to up to N sites at once (1 to 8), for this run only, in place of the setting \"Sites at once\"; a "
-        "host still gets one request at a time" },
+        "with --headless 120 unless given",
+        &CAppSettings::siteTimeout },
+    { CCommandLine::Parallel, nullptr, "parallel", "N", "a number of sites from %1 to %2",
+        "send to up to N sites at once (%1 to %2), for this run only, in place of the setting \"Sites at once\"; a "
+        "host still gets one request at a time",
+        &CAppSettings::parallelSites },
     { CCommandLine::RetryFailed, nullptr, "retry-failed", nullptr, nullptr,
         "with --headless: a pass over only the sites that failed in the last finished or stopped pass" },
     { CCommandLine::NoPadCheck, nullptr, "no-pad-check", nullptr, nullptr,
@@ -65,6 +69,21 @@ const char kSynopsis[]
       "\n";
 
 const char kDescription[] = "Sends your PAD file's URL to every site of the servers database in turn.";
+
+// A text of `row` with its range's bounds filled in.
+QString RowText(const OptionRow& row, const char* text)
+{
+    const QString result = QString::fromLatin1(text);
+    if (!row.range)
+        return result;
+    const CAppSettings::Bounds bounds = CAppSettings::Range(row.range);
+    return result.arg(bounds.minimum).arg(bounds.maximum);
+}
+
+const OptionRow& RowOf(CCommandLine::Option option)
+{
+    return kOptions[option];
+}
 
 // The row that `argument` names: `-x` for a short name, `--name` for a long one, and `--name=value`
 // for an option that takes a value.
@@ -106,7 +125,8 @@ QString FindUsageError(const QStringList& arguments)
         else if (++i < arguments.size())
             value = arguments.at(i);
         if (value.isEmpty() || value.startsWith(QLatin1String("--")))
-            return QStringLiteral("--%1 needs %2").arg(QLatin1String(row->longName), QLatin1String(row->missingValue));
+            return QStringLiteral("--%1 needs ").arg(QLatin1String(row->longName))
+                + RowText(*row, row->missingValue);
     }
     return QString();
 }
@@ -121,7 +141,7 @@ CCommandLine::CCommandLine()
         if (row.shortName)
             names << QString::fromLatin1(row.shortName);
         names << QString::fromLatin1(row.longName);
-        QCommandLineOption option(names, QString::fromLatin1(row.description));
+        QCommandLineOption option(names, RowText(row, row.description));
         if (row.valueName)
             option.setValueName(QString::fromLatin1(row.valueName));
         m_parser.addOption(option);
@@ -135,10 +155,11 @@ bool CCommandLine::Parse(const QStringList& arguments)
     m_error = FindUsageError(arguments);
     if (m_error.isEmpty() && !parsed)
         m_error = m_parser.errorText();
-    if (m_error.isEmpty() && IsSet(SiteTimeout) && !SiteTimeoutSeconds())
-        m_error = QStringLiteral("--site-timeout needs a number of seconds from 0 to 3600");
-    if (m_error.isEmpty() && IsSet(Parallel) && !ParallelSites())
-        m_error = QStringLiteral("--parallel needs a number of sites from 1 to 8");
+    for (const Option option : { SiteTimeout, Parallel }) {
+        const OptionRow& row = RowOf(option);
+        if (m_error.isEmpty() && IsSet(option) && !RangedValue(option, row.range))
+            m_error = QStringLiteral("--%1 needs ").arg(QLatin1String(row.longName)) + RowText(row, row.missingValue);
+    }
     if (m_error.isEmpty() && IsSet(RetryFailed) && !IsSet(Headless))
         m_error = QStringLiteral("--retry-failed works only with --headless");
     if (m_error.isEmpty() && IsSet(NoPadCheck) && !IsSet(Headless))

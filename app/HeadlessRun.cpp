@@ -1,6 +1,6 @@
 #include "app/HeadlessRun.h"
 
-#include "app/ConsoleOutput.h"
+#include "console/ConsoleOutput.h"
 #include "pad/PadCheck.h"
 #include "session/Session.h"
 
@@ -11,8 +11,10 @@
 #include <csignal>
 #include <optional>
 
-CHeadlessRun::CHeadlessRun()
-    : m_signals({ SIGINT, SIGTERM, SIGHUP })
+CHeadlessRun::CHeadlessRun(CSession& session)
+    : m_session(session)
+    , m_view(session)
+    , m_signals({ SIGINT, SIGTERM, SIGHUP })
 {
     connect(&m_signals, &CSignalNotifier::Raised, this, &CHeadlessRun::OnInterrupt);
 }
@@ -22,27 +24,24 @@ CHeadlessRun::~CHeadlessRun() = default;
 int CHeadlessRun::Exec()
 {
     QEventLoop loop;
-    m_pSession = std::make_unique<CSession>(m_view);
-    m_pSession->Load();
-    m_pSession->Run().SetSiteTimeoutOverride(m_nSiteTimeout);
-    m_pSession->Run().SetParallelOverride(m_parallelSites);
+    m_session.Load();
+    m_session.SetSiteTimeoutOverride(m_nSiteTimeout);
+    m_session.SetParallelOverride(m_parallelSites);
     std::optional<QStringList> retry;
     if (m_bRetryFailed) {
         QString refusal;
-        retry = m_pSession->FailedSitesOfLastPass(&refusal);
+        retry = m_session.FailedSitesOfLastPass(&refusal);
         if (!retry) {
             ConsoleOutput::Print(stdout, refusal);
             return Close(ExitRefused);
         }
     }
-    if (m_bPadCheck && m_pSession->PadCheckWanted() && !CheckPad())
+    if (m_bPadCheck && m_session.PadCheckWanted() && !CheckPad())
         return Close(m_nInterrupts ? m_nExitCode : ExitRefused);
-    // Queued from the worker; the loop may be gone by the time it comes.
-    connect(&m_view, &CConsoleView::Ended, this, [this](int outcome) {
+    connect(&m_session, &CSession::PassEnded, this, [this](int outcome, const QString& report) {
         if (m_nInterrupts == 0)
-            m_nExitCode = outcome == IRunView::OutcomeRefused ? ExitRefused : ExitFinished;
-        if (const QString report = m_pSession->LastReportPath();
-            outcome != IRunView::OutcomeRefused && !report.isEmpty())
+            m_nExitCode = outcome == CSession::OutcomeRefused ? ExitRefused : ExitFinished;
+        if (!report.isEmpty())
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
         m_bDone = true;
         if (m_pQuit)
@@ -50,9 +49,9 @@ int CHeadlessRun::Exec()
     });
     QTimer::singleShot(0, this, [this, retry] {
         if (retry)
-            m_pSession->StartRetry(*retry);
+            m_session.StartRetry(*retry);
         else
-            m_pSession->Start();
+            m_session.Start();
     });
     m_pQuit = [&loop] { loop.quit(); };
     if (!m_bDone)
@@ -66,8 +65,7 @@ int CHeadlessRun::Close(int exitCode)
     // The run says nothing more; then the session's end: the worker is joined, the files saved,
     // the log closed.
     m_view.Shutdown();
-    m_pSession->Shutdown();
-    m_pSession.reset();
+    m_session.Shutdown();
     return exitCode;
 }
 
@@ -75,7 +73,7 @@ bool CHeadlessRun::CheckPad()
 {
     CPadCheck check;
     m_pPadCheck = &check;
-    check.Start(m_pSession->PadUrl(), m_pSession->CategoryName(), QDate::currentDate());
+    check.Start(m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate());
     check.WaitForFinished();
     m_pPadCheck = nullptr;
     if (check.IsAborted())
@@ -96,8 +94,8 @@ void CHeadlessRun::OnInterrupt(int signalNumber)
     // SIGTERM and SIGHUP (the session ends, the terminal goes) do as Ctrl-C does. The first Ctrl-C stops the pass as
     // the Stop command does, and answers a pending "Next submission?" No; the summary still comes and the pass ends as
     // usual. A second one, or one without a run, closes at once.
-    if (m_nInterrupts == 1 && m_pSession && m_pSession->IsActive()) {
-        m_pSession->Stop();
+    if (m_nInterrupts == 1 && m_session.IsActive()) {
+        m_session.Stop();
         m_view.Interrupt();
         return;
     }

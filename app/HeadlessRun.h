@@ -1,12 +1,11 @@
 #pragma once
 
-#include "app/ConsoleView.h"
+#include "console/ConsoleView.h"
 #include "platform/SignalNotifier.h"
 
 #include <QObject>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class CPadCheck;
@@ -22,10 +21,11 @@ class CHeadlessRun : public QObject {
 public:
     enum ExitCode { ExitFinished = 0, ExitRefused = 1, ExitInterrupted = 130, ExitTerminated = 143 };
 
-    CHeadlessRun();
+    // `session` outlives the run; nothing of it is used before Exec.
+    explicit CHeadlessRun(CSession& session);
     ~CHeadlessRun() override;
 
-    // Needs a QApplication. Returns the program's exit code.
+    // Loads the session, runs the pass and ends the session. Returns the program's exit code.
     int Exec();
 
     // Nobody is there to press Stop: a site that takes longer than this is stopped.
@@ -45,8 +45,8 @@ private:
     // Ends the session as the program's end does and gives `exitCode` back.
     int Close(int exitCode);
 
-    CConsoleView m_view; // the session's view: outlives it
-    std::unique_ptr<CSession> m_pSession;
+    CSession& m_session;
+    CConsoleView m_view;
     CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;

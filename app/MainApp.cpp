@@ -20,14 +20,10 @@ bool CMainApp::InitInstance()
         if (window)
             window->CloseWithoutAsking();
     });
-    CMainDlg dlg;
+    CMainDlg dlg(m_session);
     window = &dlg;
     if (ended)
         QTimer::singleShot(0, &dlg, &CMainDlg::CloseWithoutAsking);
-    if (m_siteTimeout)
-        dlg.Run().SetSiteTimeoutOverride(*m_siteTimeout);
-    if (m_parallelSites)
-        dlg.Run().SetParallelOverride(*m_parallelSites);
     dlg.exec();
     window = nullptr;
     dlg.Shutdown();

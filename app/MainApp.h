@@ -1,15 +1,12 @@
 #pragma once
 
-#include <optional>
+class CSession;
 
-// The application object: runs the main window modally and ends when it closes.
+// The application object: runs the main window over a session modally and ends when it closes.
 class CMainApp {
 public:
-    // `siteTimeout`: --site-timeout's seconds for this run, in place of the setting; `parallelSites`:
-    // --parallel's number of sites at once, the same way.
-    explicit CMainApp(std::optional<int> siteTimeout = std::nullopt, std::optional<int> parallelSites = std::nullopt)
-        : m_siteTimeout(siteTimeout)
-        , m_parallelSites(parallelSites)
+    explicit CMainApp(CSession& session)
+        : m_session(session)
     {
     }
 
@@ -18,6 +15,5 @@ public:
     bool InitInstance();
 
 private:
-    std::optional<int> m_siteTimeout;
-    std::optional<int> m_parallelSites;
+    CSession& m_session;
 };

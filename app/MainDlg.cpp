@@ -2,7 +2,7 @@
 
 #include "app/HelpLinks.h"
 #include "app/UpdateServersCommand.h"
-#include "browser/HTMLCtrl.h"
+#include "app/HTMLCtrl.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/CategoriesDlg.h"
 #include "dialogs/PadFetchDlg.h"
@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -73,26 +74,13 @@ QString FailuresTip(const std::map<ESiteOutcome, int>& failures)
     return lines.isEmpty() ? QString() : QStringLiteral("Failed by outcome:\n") + lines.join(QLatin1Char('\n'));
 }
 
-int CommandId(IRunView::Command command)
-{
-    switch (command) {
-    case IRunView::CommandStart:
-        return Ids::ID_START_SUBMISSION;
-    case IRunView::CommandPause:
-        return Ids::ID_PAUSE_SUBMISSION;
-    case IRunView::CommandStop:
-        break;
-    }
-    return Ids::ID_STOP_SUBMISSION;
-}
-
 } // namespace
 
-CMainDlg::CMainDlg(QWidget* parent)
+CMainDlg::CMainDlg(CSession& session, QWidget* parent)
     : CStretchDialog(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
             | Qt::WindowCloseButtonHint)
-    , m_session(*this)
+    , m_session(session)
     , m_hIcon(LoadIconResource(Ids::IDI_APP))
     , m_dispatcher(this)
 {
@@ -102,6 +90,8 @@ CMainDlg::CMainDlg(QWidget* parent)
 
     CreateMenus();
     CreateControls();
+    ConnectActions();
+    ConnectSession();
 
     m_pStart->SetLayoutFlags(CPictureButton::CaptionShown | CPictureButton::PictureHCenter);
     m_pStart->LoadPicture(Ids::IDB_START, QColor(255, 0, 0));
@@ -145,7 +135,6 @@ void CMainDlg::CreateMenus()
     auto popup = [&](const QString& title) {
         auto menu = std::make_unique<CMenuXP>(title, this);
         menu->SetSelectionColor(selection);
-        connect(menu.get(), &CMenuXP::CommandTriggered, this, &CMainDlg::OnCommand);
         return menu;
     };
     auto item = [](CMenuXP& menu, int id, const QString& text, int iconId, bool enabled = true) {
@@ -208,7 +197,6 @@ void CMainDlg::CreateControls()
         b->setAutoDefault(false);
         b->setEnabled(enabled);
         place(b, id, x, 26, 43, 41);
-        connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
         return b;
     };
     m_pStart = button(Ids::IDC_START, QStringLiteral("Start"), 13, true);
@@ -284,6 +272,7 @@ void CMainDlg::Shutdown()
     // and saves.
     m_dispatcher.Shutdown();
     m_session.Shutdown();
+    m_session.SetPrompt(nullptr);
     m_pMenuBar->clear();
     m_pFileMenu.reset();
     m_pConfigMenu.reset();
@@ -292,12 +281,7 @@ void CMainDlg::Shutdown()
 
 void CMainDlg::ApplyViewHtml()
 {
-    bool view = false;
-    {
-        CAppSettings& settings = m_session.Settings();
-        std::scoped_lock guard(settings.GetLock());
-        view = settings.viewHTML;
-    }
+    const bool view = m_session.ViewHtmlWanted();
     m_pPlaceholder->setVisible(!view || !m_pBrowser);
     if (m_pBrowser)
         m_pBrowser->setVisible(view);
@@ -312,91 +296,103 @@ bool CMainDlg::ConfigurationAllowed()
     return false;
 }
 
-void CMainDlg::OnCommand(int id)
+QAction* CMainDlg::Action(int id) const
 {
-    switch (id) {
-    case Ids::IDC_START:
-    case Ids::ID_START_SUBMISSION:
-        // A paused pass resumes without a new check. The session may end during the check.
-        if ((m_session.IsActive() || m_session.IsPaused() || CheckPadBeforePass()) && !m_bClosingUnasked)
-            m_session.Start();
-        break;
-    case Ids::IDC_PAUSE:
-    case Ids::ID_PAUSE_SUBMISSION:
-        m_session.Pause();
-        break;
-    case Ids::IDC_STOP:
-    case Ids::ID_STOP_SUBMISSION:
-        m_session.Stop();
-        break;
-    case Ids::ID_EXIT:
-        OnClose();
-        break;
-    case Ids::ID_OPEN_LAST_REPORT: {
-        const QString report = m_session.LastReport();
-        if (!report.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(report));
-        break;
-    }
-    case Ids::ID_RETRY_FAILED:
-        OnRetryFailed();
-        break;
-    case Ids::ID_CHECK_PAD:
-        OnCheckPad();
-        break;
-    // The configuration dialogs are modal and have no parent window. The Servers and Categories
-    // dialogs change their lists at once, so their files are saved when they close, whatever
-    // button closed them; a save that finds the file holding these very bytes writes nothing.
-    // A database that could not be loaded is not saved either: its list opens read-only.
-    case Ids::ID_SERVERS:
-        if (ConfigurationAllowed()) {
-            CServersDlg dlg(m_session.Servers(), m_session.Methods());
-            const QString name = QString::fromLatin1(kServersFileName);
-            if (!m_session.Files().IsLoaded(name))
-                dlg.SetNotLoaded(name, m_session.Files().LoadError(name));
-            dlg.exec();
-            m_session.SaveDatabase(kServersFileName);
+    for (const auto& menu : { &m_pFileMenu, &m_pConfigMenu, &m_pHelpMenu }) {
+        if (*menu) {
+            if (QAction* action = (*menu)->FindAction(id))
+                return action;
         }
-        break;
-    case Ids::ID_CATEGORIES:
-        if (ConfigurationAllowed()) {
-            CCategoriesDlg dlg(m_session.Categories());
-            const QString name = QString::fromLatin1(kCategoriesFileName);
-            if (!m_session.Files().IsLoaded(name))
-                dlg.SetNotLoaded(name, m_session.Files().LoadError(name));
-            dlg.exec();
+    }
+    return nullptr;
+}
+
+void CMainDlg::ConnectActions()
+{
+    const std::pair<int, void (CMainDlg::*)()> commands[] = {
+        { Ids::ID_START_SUBMISSION, &CMainDlg::OnStart },
+        { Ids::ID_EXIT, &CMainDlg::OnClose },
+        { Ids::ID_OPEN_LAST_REPORT, &CMainDlg::OnOpenLastReport },
+        { Ids::ID_RETRY_FAILED, &CMainDlg::OnRetryFailed },
+        { Ids::ID_CHECK_PAD, &CMainDlg::OnCheckPad },
+        { Ids::ID_SERVERS, &CMainDlg::OnServers },
+        { Ids::ID_CATEGORIES, &CMainDlg::OnCategories },
+        { Ids::ID_SETTINGS, &CMainDlg::OnSettings },
+        { Ids::ID_UPDATE_SERVERS, &CMainDlg::OnUpdateServers },
+        { Ids::ID_ABOUT, &CMainDlg::OnAbout },
+    };
+    for (const auto& [id, handler] : commands)
+        connect(Action(id), &QAction::triggered, this, handler);
+    connect(Action(Ids::ID_PAUSE_SUBMISSION), &QAction::triggered, &m_session, &CSession::Pause);
+    connect(Action(Ids::ID_STOP_SUBMISSION), &QAction::triggered, &m_session, &CSession::Stop);
+    connect(Action(Ids::ID_HELP_TOPICS), &QAction::triggered, this,
+        [] { QDesktopServices::openUrl(HelpLinks::ManualUrl()); });
+    connect(Action(Ids::ID_WEB_SITE), &QAction::triggered, this,
+        [] { QDesktopServices::openUrl(HelpLinks::MakerWebSiteUrl()); });
+    // The buttons are the same commands as their menu items, and enabled with them.
+    connect(m_pStart, &QPushButton::clicked, Action(Ids::ID_START_SUBMISSION), &QAction::trigger);
+    connect(m_pPause, &QPushButton::clicked, Action(Ids::ID_PAUSE_SUBMISSION), &QAction::trigger);
+    connect(m_pStop, &QPushButton::clicked, Action(Ids::ID_STOP_SUBMISSION), &QAction::trigger);
+}
+
+void CMainDlg::OnStart()
+{
+    // A paused pass resumes without a new check. The session may end during the check.
+    if ((m_session.IsActive() || m_session.IsPaused() || CheckPadBeforePass()) && !m_bClosingUnasked)
+        m_session.Start();
+}
+
+void CMainDlg::OnOpenLastReport()
+{
+    const QString report = m_session.LastReport();
+    if (!report.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(report));
+}
+
+// The configuration dialogs are modal and have no parent window. The Servers and Categories
+// dialogs change their lists at once, so their files are saved when they close, whatever button
+// closed them; a save that finds the file holding these very bytes writes nothing. A database that
+// could not be loaded is not saved either: its list opens read-only.
+void CMainDlg::OnServers()
+{
+    if (!ConfigurationAllowed())
+        return;
+    CServersDlg dlg(m_session.Servers(), m_session.Methods());
+    if (const std::optional<QString> error = m_session.NotLoaded(kServersFileName))
+        dlg.SetNotLoaded(QString::fromLatin1(kServersFileName), *error);
+    dlg.exec();
+    m_session.SaveDatabase(kServersFileName);
+}
+
+void CMainDlg::OnCategories()
+{
+    if (!ConfigurationAllowed())
+        return;
+    CCategoriesDlg dlg(m_session.Categories());
+    if (const std::optional<QString> error = m_session.NotLoaded(kCategoriesFileName))
+        dlg.SetNotLoaded(QString::fromLatin1(kCategoriesFileName), *error);
+    dlg.exec();
+    m_session.SaveDatabase(kCategoriesFileName);
+}
+
+void CMainDlg::OnSettings()
+{
+    if (ConfigurationAllowed()) {
+        CSettingsDlg dlg(m_session.Settings(), m_session.Categories());
+        if (dlg.exec() == QDialog::Accepted) {
+            m_session.SaveSettings();
+            // "Fill from PAD" may have added a category on that OK.
             m_session.SaveDatabase(kCategoriesFileName);
         }
-        break;
-    case Ids::ID_SETTINGS:
-        if (ConfigurationAllowed()) {
-            CSettingsDlg dlg(m_session.Settings(), m_session.Categories());
-            if (dlg.exec() == QDialog::Accepted) {
-                m_session.SaveSettings();
-                // "Fill from PAD" may have added a category on that OK.
-                m_session.SaveDatabase(kCategoriesFileName);
-            }
-        }
-        // Also when refused: the window shows what the setting says.
-        ApplyViewHtml();
-        break;
-    case Ids::ID_UPDATE_SERVERS:
-        if (ConfigurationAllowed() && UpdateServersDatabase(this, m_session.Methods(), m_session.Servers()))
-            m_session.SaveDatabase(kServersFileName);
-        break;
-    case Ids::ID_HELP_TOPICS:
-        QDesktopServices::openUrl(HelpLinks::ManualUrl());
-        break;
-    case Ids::ID_WEB_SITE:
-        QDesktopServices::openUrl(HelpLinks::MakerWebSiteUrl());
-        break;
-    case Ids::ID_ABOUT:
-    case Ids::IDM_ABOUTBOX:
-        OnAbout();
-        break;
-    default:
-        break;
     }
+    // Also when refused: the window shows what the setting says.
+    ApplyViewHtml();
+}
+
+void CMainDlg::OnUpdateServers()
+{
+    if (ConfigurationAllowed() && UpdateServersDatabase(this, m_session.Methods(), m_session.Servers()))
+        m_session.SaveDatabase(kServersFileName);
 }
 
 bool CMainDlg::CheckPadBeforePass()
@@ -515,72 +511,67 @@ void CMainDlg::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void CMainDlg::EnableCommand(Command command, bool enabled)
+void CMainDlg::ConnectSession()
 {
-    m_dispatcher.Call([this, command, enabled] {
-        CPictureButton* button = command == CommandStart ? m_pStart : command == CommandPause ? m_pPause : m_pStop;
+    m_session.SetPrompt(this);
+    connect(&m_session, &CSession::CommandsChanged, this, &CMainDlg::ShowCommands);
+    connect(&m_session, &CSession::PassStarted, this, &CMainDlg::ShowPassStarted);
+    connect(&m_session, &CSession::SiteStarted, this,
+        [this](const CSiteResult& site) { AddRow(m_pList, QStringLiteral("SUBMITTING"), site.scriptUrl); });
+    connect(&m_session, &CSession::SiteEnded, this, &CMainDlg::ShowSiteEnded);
+    connect(&m_session, &CSession::InProgressChanged, this,
+        [this](int sites) { m_pInProgress->setText(QString::number(sites)); });
+    connect(&m_session, &CSession::MessageShown, this, &CMainDlg::ShowMessage);
+    connect(&m_session, &CSession::PassEnded, this, &CMainDlg::ShowPassEnded);
+}
+
+void CMainDlg::ShowCommands(const CSession::Commands& commands)
+{
+    const std::tuple<CPictureButton*, int, bool> states[] = {
+        { m_pStart, Ids::ID_START_SUBMISSION, commands.start },
+        { m_pPause, Ids::ID_PAUSE_SUBMISSION, commands.pause },
+        { m_pStop, Ids::ID_STOP_SUBMISSION, commands.stop },
+    };
+    for (const auto& [button, id, enabled] : states) {
         button->setEnabled(enabled);
-        if (m_pFileMenu)
-            m_pFileMenu->EnableEntry(CommandId(command), enabled);
-    });
+        if (QAction* action = Action(id))
+            action->setEnabled(enabled);
+    }
 }
 
-void CMainDlg::SetCounterText(Counter counter, const QString& text)
+void CMainDlg::ShowPassStarted(const CSession::PassStart& start)
 {
-    m_dispatcher.Call([this, counter, text] {
-        QLabel* label = counter == CounterTotal ? m_pTotal : counter == CounterSucceeded ? m_pSucceeded : m_pFailed;
-        label->setText(text);
-    });
+    m_pTotal->setText(QString::number(start.total));
+    if (start.resumed)
+        return;
+    m_pSucceeded->setText(QStringLiteral("0"));
+    m_pFailed->setText(QStringLiteral("0"));
+    m_pProgress->setValue(0);
+    m_pList->setRowCount(0);
+    m_failures.clear();
+    m_pFailed->setToolTip(QString());
 }
 
-void CMainDlg::SetProgress(int percent)
+void CMainDlg::ShowSiteEnded(const CSession::SiteEnd& end)
 {
-    m_dispatcher.Call([this, percent] { m_pProgress->setValue(percent); });
+    m_pSucceeded->setText(QString::number(end.accepted));
+    m_pFailed->setText(QString::number(end.rejected));
+    AddRow(m_pList, end.status, end.result.scriptUrl, ResultText(end.result));
+    if (end.result.outcome != ESiteOutcome::accepted) {
+        ++m_failures[end.result.outcome];
+        m_pFailed->setToolTip(FailuresTip(m_failures));
+    }
+    m_pProgress->setValue(end.percent);
+    // The answer view follows the slot whose site ended last.
+    CPageController* page = &m_session.Browser(end.slot);
+    if (m_pBrowser && m_pBrowser->Controller() != page)
+        m_pBrowser->ShowController(page);
 }
 
-void CMainDlg::DeleteAllRows()
+void CMainDlg::ShowMessage(const CMessage& message)
 {
-    m_dispatcher.Call([this] {
-        m_pList->setRowCount(0);
-        m_failures.clear();
-        m_pFailed->setToolTip(QString());
-    });
-}
-
-void CMainDlg::AppendRow(const QString& status, const QString& scriptUrl)
-{
-    m_dispatcher.Call([this, status, scriptUrl] { AddRow(m_pList, status, scriptUrl); });
-}
-
-void CMainDlg::SiteFinished(const SiteEnd& end)
-{
-    m_dispatcher.Call([this, end] {
-        m_pSucceeded->setText(QString::number(end.accepted));
-        m_pFailed->setText(QString::number(end.rejected));
-        AddRow(m_pList, end.status, end.result.scriptUrl, ResultText(end.result));
-        if (end.result.outcome != ESiteOutcome::accepted) {
-            ++m_failures[end.result.outcome];
-            m_pFailed->setToolTip(FailuresTip(m_failures));
-        }
-        m_pProgress->setValue(end.percent);
-        // The answer view follows the slot whose site ended last.
-        CPageController* page = &m_session.Browser(end.slot);
-        if (m_pBrowser && m_pBrowser->Controller() != page)
-            m_pBrowser->ShowController(page);
-    });
-}
-
-void CMainDlg::SetInProgress(int sites)
-{
-    m_dispatcher.Call([this, sites] { m_pInProgress->setText(QString::number(sites)); });
-}
-
-void CMainDlg::ShowInformation(const QString& text)
-{
-    m_dispatcher.Call([this, text] {
-        if (!m_bClosingUnasked)
-            CMessageBox::Information(this, text);
-    });
+    if (!m_bClosingUnasked)
+        CMessageBox::Show(this, message);
 }
 
 bool CMainDlg::AskYesNo(const QString& text)
@@ -593,18 +584,10 @@ bool CMainDlg::AskYesNo(const QString& text)
         != 0;
 }
 
-void CMainDlg::RunEnded(Outcome outcome)
+void CMainDlg::ShowPassEnded(int outcome)
 {
-    m_dispatcher.Call([this, outcome] {
-        UpdateReportCommands();
-        emit RunFinished(outcome);
-        if (m_bClosingUnasked)
-            done(QDialog::Rejected);
-    });
-}
-
-void CMainDlg::ShowError(const QString& text)
-{
-    if (!m_bClosingUnasked)
-        CMessageBox::Error(this, text);
+    UpdateReportCommands();
+    emit RunFinished(outcome);
+    if (m_bClosingUnasked)
+        done(QDialog::Rejected);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/UiDispatcher.h"
-#include "session/ISessionView.h"
+#include "session/ISessionPrompt.h"
 #include "session/Session.h"
 #include "widgets/StretchDialog.h"
 
@@ -15,6 +15,7 @@ class CHTMLCtrl;
 class CPadCheck;
 class CMenuXP;
 class CPictureButton;
+class QAction;
 class QFrame;
 class QLabel;
 class QMenuBar;
@@ -22,17 +23,17 @@ class QProgressBar;
 class QTableWidget;
 
 // The main window (dialog 102): one face of a session, which owns the settings, the log, both
-// databases, the request methods and the run. The window owns the browser view, carries the run's
-// calls over to its controls (ISessionView) and handles its commands.
-class CMainDlg : public CStretchDialog, public ISessionView {
+// databases, the request methods and the run. The window owns the browser view, shows what the
+// session's signals tell, answers its question and carries out its commands: every command is a
+// QAction named after its id (Ids::ControlName), in the menus; the Start, Pause and Stop buttons
+// trigger the same actions.
+class CMainDlg : public CStretchDialog, public ISessionPrompt {
     Q_OBJECT
 
 public:
-    explicit CMainDlg(QWidget* parent = nullptr);
+    // Loads `session`, which outlives the window; the window's end ends the session.
+    explicit CMainDlg(CSession& session, QWidget* parent = nullptr);
     ~CMainDlg() override;
-
-    // Every menu and button command, by id.
-    void OnCommand(int id);
 
     // The window's destruction steps: its own waits end, then the session's (every wait of a run
     // is cut short, the worker joined, the files saved, "Application closed" logged). Runs once;
@@ -45,9 +46,9 @@ public:
     void CloseWithoutAsking();
 
     CSession& Session() { return m_session; }
-    CSubmissionRun& Run() { return m_session.Run(); }
-    CAppSettings& Settings() { return m_session.Settings(); }
     CHTMLCtrl* Browser() const { return m_pBrowser; }
+    // The action of a command id (Ids::ID_...); nullptr for none.
+    QAction* Action(int id) const;
 
 signals:
     // On the user-interface thread, when a run has ended (after its summary box).
@@ -62,18 +63,25 @@ protected:
     void reject() override { }
 
 private:
-    // ISessionView: each call is carried over to the user-interface thread and waited for.
-    void EnableCommand(Command command, bool enabled) override;
-    void SetCounterText(Counter counter, const QString& text) override;
-    void SetProgress(int percent) override;
-    void DeleteAllRows() override;
-    void AppendRow(const QString& status, const QString& scriptUrl) override;
-    void SiteFinished(const SiteEnd& end) override;
-    void SetInProgress(int sites) override;
-    void ShowInformation(const QString& text) override;
+    // ISessionPrompt: carried over to the user-interface thread and waited for.
     bool AskYesNo(const QString& text) override;
-    void RunEnded(Outcome outcome) override;
-    void ShowError(const QString& text) override;
+
+    // What the session's signals show.
+    void ConnectSession();
+    void ShowCommands(const CSession::Commands& commands);
+    void ShowPassStarted(const CSession::PassStart& start);
+    void ShowSiteEnded(const CSession::SiteEnd& end);
+    void ShowMessage(const CMessage& message);
+    void ShowPassEnded(int outcome);
+
+    // The commands.
+    void ConnectActions();
+    void OnStart();
+    void OnOpenLastReport();
+    void OnServers();
+    void OnCategories();
+    void OnSettings();
+    void OnUpdateServers();
 
     void CreateControls();
     void CreateMenus();
@@ -94,7 +102,7 @@ private:
     bool RunPadCheck(CPadCheck& check);
     void OnAbout();
 
-    CSession m_session;
+    CSession& m_session;
     std::map<ESiteOutcome, int> m_failures; // of the present pass, for the Failed count's tip
     QIcon m_hIcon;
     CUiDispatcher m_dispatcher;

@@ -1,6 +1,6 @@
 #include "app/UpdateServersCommand.h"
 
-#include "app/ConsoleOutput.h"
+#include "console/ConsoleOutput.h"
 #include "dialogs/UpdateServersDlg.h"
 #include "dialogs/UpdateSourceDlg.h"
 #include "platform/Failure.h"

@@ -1,6 +1,6 @@
 #include "app/CheckPadCommand.h"
 #include "app/CommandLine.h"
-#include "app/ConsoleOutput.h"
+#include "console/ConsoleOutput.h"
 #include "app/HeadlessRun.h"
 #include "app/MainApp.h"
 #include "app/MessageFilter.h"
@@ -9,6 +9,7 @@
 #include "browser/BrowserProfile.h"
 #include "platform/DataDir.h"
 #include "resources/Version.h"
+#include "session/Session.h"
 
 #include <QApplication>
 
@@ -86,15 +87,19 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));
     CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
 
+    // The session is made before its face: the window or the console connects to it.
+    CSession session;
     if (headless) {
-        CHeadlessRun run;
+        CHeadlessRun run(session);
         run.SetSiteTimeout(commandLine.SiteTimeoutSeconds().value_or(CHeadlessRun::kDefaultSiteTimeout));
         run.SetParallelSites(commandLine.ParallelSites());
         run.SetRetryFailed(commandLine.IsSet(CCommandLine::RetryFailed));
         run.SetPadCheck(!commandLine.IsSet(CCommandLine::NoPadCheck));
         return run.Exec();
     }
-    CMainApp theApp(commandLine.SiteTimeoutSeconds(), commandLine.ParallelSites());
+    session.SetSiteTimeoutOverride(commandLine.SiteTimeoutSeconds());
+    session.SetParallelOverride(commandLine.ParallelSites());
+    CMainApp theApp(session);
     theApp.InitInstance();
     return 0;
 }

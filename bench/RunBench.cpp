@@ -10,7 +10,7 @@
 #include "WindowPass.h"
 #include "app/SandboxCheck.h"
 #include "browser/BrowserProfile.h"
-#include "browser/HTMLCtrl.h"
+#include "app/HTMLCtrl.h"
 #include "browser/PageController.h"
 #include "settings/AppSettings.h"
 #include "support/platform/HeadlessProcess.h"

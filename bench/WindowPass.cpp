@@ -1,6 +1,7 @@
 #include "WindowPass.h"
 
 #include "app/MainDlg.h"
+#include "support/app/SessionWindow.h"
 #include "resources/ResourceIds.h"
 #include "support/platform/TempDataDir.h"
 #include "widgets/MessageBox.h"
@@ -89,7 +90,7 @@ int WindowPass(const SiteServer& server, const std::vector<Site>& sites, int str
         return CMessageBox::AnswerOk;
     });
 
-    CMainDlg window;
+    SessionWindow window;
     window.show();
     auto* list = window.findChild<QTableWidget*>(Ids::ControlName(Ids::IDC_STATUS_LIST));
     auto* start = window.findChild<QPushButton*>(Ids::ControlName(Ids::IDC_START));

@@ -5,8 +5,11 @@
 #include "platform/Failure.h"
 #include "platform/TextLimit.h"
 #include "report/RunHistory.h"
-#include "session/ISessionView.h"
+#include "session/ISessionPrompt.h"
 #include "submission/PassSettings.h"
+
+#include <QThread>
+#include <QTimer>
 
 #include <mutex>
 
@@ -20,20 +23,42 @@ QString ErrorText(const CFailure& failure)
 
 } // namespace
 
-CSession::CSession(ISessionView& view)
-    : m_view(view)
+CSession::CSession(QObject* parent)
+    : QObject(parent)
+    , m_dispatcher(this)
     , m_settings(QString::fromLatin1(kSettingsFileName))
     , m_log(m_settings.logfileName)
     , m_record(CDataDir::Get())
-    , m_run(GetLock(), view, m_servers, m_categories, m_log)
+    , m_run(GetLock(), *this, m_servers, m_categories, m_log)
 {
-    MakePages(1);
+    m_log.SetObserver([this](const QString& message) { Emit([&] { emit LogLineWritten(message); }); });
+    m_pages.push_back(std::make_unique<CPageController>(m_profile.Get()));
+    m_run.SetBrowsers({ m_pages.front().get() });
     m_run.SetPassRecord(&m_record);
 }
 
 CSession::~CSession()
 {
     Shutdown();
+}
+
+void CSession::SetPrompt(ISessionPrompt* prompt)
+{
+    std::scoped_lock guard(GetLock());
+    m_pPrompt = prompt;
+}
+
+void CSession::Emit(const std::function<void()>& emitter)
+{
+    if (QThread::currentThread() == thread())
+        emitter();
+    else
+        m_dispatcher.Call(emitter);
+}
+
+void CSession::TellError(const QString& text)
+{
+    Emit([&] { emit MessageShown(CMessage::Error(text)); });
 }
 
 void CSession::Load()
@@ -44,7 +69,7 @@ void CSession::Load()
             || !m_files.CheckFile(QString::fromLatin1(kCategoriesFileName))) {
             const QString msg = QStringLiteral("The database file may be corrupted. Data will not be loaded.");
             m_log.Write(QStringLiteral("Error: ") + msg);
-            m_view.ShowError(msg);
+            TellError(msg);
             return;
         }
         m_files.LoadServers(QString::fromLatin1(kServersFileName), m_methods.Set(), m_servers);
@@ -55,7 +80,7 @@ void CSession::Load()
         const QString msg
             = QStringLiteral("Database file could not be loaded because of this error: ") + ErrorText(failure);
         m_log.Write(QStringLiteral("Error: ") + msg);
-        m_view.ShowError(msg);
+        TellError(msg);
     }
 }
 
@@ -67,27 +92,84 @@ CPageController& CSession::Browser(int slot)
 
 void CSession::MakePages(int count)
 {
-    if (m_bShutDown || count <= BrowserCount() || m_run.IsActive())
+    m_nPagesWanted = std::max(m_nPagesWanted, count);
+    if (m_bMakingPages || m_bShutDown || BrowserCount() >= m_nPagesWanted)
         return;
-    while (BrowserCount() < count)
+    // One page per turn of the event loop, so that the pass's first site, already on its way,
+    // is not held up by all of them at once.
+    m_bMakingPages = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bMakingPages = false;
+        if (m_bShutDown || BrowserCount() >= m_nPagesWanted)
+            return;
         m_pages.push_back(std::make_unique<CPageController>(m_profile.Get()));
-    std::vector<IBrowserControl*> browsers;
-    for (const auto& page : m_pages)
-        browsers.push_back(page.get());
-    m_run.SetBrowsers(std::move(browsers));
+        m_run.AddBrowser(m_pages.back().get());
+        MakePages(m_nPagesWanted);
+    });
 }
 
 void CSession::Start()
 {
     const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
-    MakePages(m_run.SitesAtOnce(pass));
-    m_run.Start(this, pass);
+    m_nPagesWanted = std::max(m_nPagesWanted, m_run.SitesAtOnce(pass));
+    m_run.Start(pass);
 }
 
 void CSession::StartRetry(const QStringList& scriptUrls)
 {
     m_run.SetRetry(scriptUrls);
     Start();
+}
+
+void CSession::OnCommandsChanged(const Commands& commands)
+{
+    Emit([&] { emit CommandsChanged(commands); });
+}
+
+void CSession::OnPassStarted(const PassStart& start)
+{
+    Emit([&] { emit PassStarted(start); });
+}
+
+void CSession::OnSiteStarted(const CSiteResult& site, int slot)
+{
+    Emit([&] {
+        emit SiteStarted(site, slot);
+        // The other slots' pages are made once the first site is on its way.
+        MakePages(m_nPagesWanted);
+    });
+}
+
+void CSession::OnSiteEnded(const SiteEnd& end)
+{
+    Emit([&] { emit SiteEnded(end); });
+}
+
+void CSession::OnInProgress(int sites)
+{
+    Emit([&] { emit InProgressChanged(sites); });
+}
+
+void CSession::ShowInformation(const QString& text)
+{
+    Emit([&] { emit MessageShown(CMessage::Information(text)); });
+}
+
+bool CSession::AskYesNo(const QString& text)
+{
+    ISessionPrompt* prompt = nullptr;
+    {
+        std::scoped_lock guard(GetLock());
+        prompt = m_pPrompt;
+    }
+    return prompt && prompt->AskYesNo(text);
+}
+
+void CSession::OnPassEnded(Outcome outcome)
+{
+    const bool recorded = outcome == OutcomeFinished || outcome == OutcomeStopped;
+    const QString report = recorded ? m_run.GetLastReportPath() : QString();
+    Emit([&] { emit PassEnded(outcome, report); });
 }
 
 std::optional<QStringList> CSession::FailedSitesOfLastPass(QString* refusal) const
@@ -131,10 +213,24 @@ bool CSession::PadCheckWanted() const
     return m_settings.checkPad;
 }
 
+bool CSession::ViewHtmlWanted() const
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    return m_settings.viewHTML;
+}
+
 void CSession::LogPadFindings(const CPadCheck& check)
 {
     for (const CPadFinding& finding : check.GetFindings())
         m_log.Write(QStringLiteral("PAD check: ") + CPadCheck::FindingLine(finding));
+}
+
+std::optional<QString> CSession::NotLoaded(const char* fileName) const
+{
+    const QString name = QString::fromLatin1(fileName);
+    if (m_files.IsLoaded(name))
+        return std::nullopt;
+    return m_files.LoadError(name);
 }
 
 void CSession::TellSaveFailure(const QString& name, const QString& message)
@@ -144,7 +240,7 @@ void CSession::TellSaveFailure(const QString& name, const QString& message)
         return;
     told = message;
     m_log.Write(QStringLiteral("Error: ") + message);
-    m_view.ShowError(message);
+    TellError(message);
 }
 
 void CSession::SaveDatabase(const char* fileName, bool closing)
@@ -158,8 +254,8 @@ void CSession::SaveDatabase(const char* fileName, bool closing)
             m_log.Write(what + QStringLiteral(" not saved: it could not be loaded at start"));
         return;
     }
-    // A file changed by someone else since it was loaded keeps that change; the box and the log
-    // say where this version went. A failure of one file leaves the others to be saved.
+    // A file changed by someone else since it was loaded keeps that change; the message and the
+    // log say where this version went. A failure of one file leaves the others to be saved.
     try {
         if (servers)
             m_files.SaveServers(name, m_servers);
@@ -190,11 +286,13 @@ void CSession::Shutdown()
     if (m_bShutDown)
         return;
     m_bShutDown = true;
-    // First make sure nothing of a run is left: every wait of the worker (the page, the delay, an
-    // answer from the view) ends now, and the worker is joined; it returns at once and says
-    // nothing more. Only then are the files saved, so no line of the run follows the last one.
-    // The run hears of it first, so a site whose page is released now counts as interrupted.
+    // First make sure nothing of a run is left: every wait of the worker (the page, the delay, a
+    // signal carried over to this thread) ends now, and the worker is joined; it returns at once
+    // and causes nothing more. Only then are the files saved, so no line of the run follows the
+    // last one. The run hears of it first, so a site whose page is released now counts as
+    // interrupted.
     m_run.BeginShutdown();
+    m_dispatcher.Shutdown();
     for (const auto& page : m_pages) {
         page->StopAndRelease();
         page->Shutdown();
@@ -206,4 +304,5 @@ void CSession::Shutdown()
     SaveSettings();
     m_methods.DeleteAll();
     m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
+    m_log.SetObserver(nullptr);
 }

@@ -5,45 +5,72 @@
 #include "data/CategoryList.h"
 #include "data/ServerList.h"
 #include "platform/Lockable.h"
+#include "platform/Message.h"
+#include "platform/UiDispatcher.h"
 #include "report/RunRecord.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLog.h"
 #include "storage/DatabaseFiles.h"
-#include "submission/ISubmissionEvents.h"
+#include "submission/IRunEvents.h"
 #include "submission/StandardMethods.h"
 #include "submission/SubmissionRun.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CPadCheck;
-class ISessionView;
+class ISessionPrompt;
 
 // What a pass needs, owned once: the settings, the log, the database files and both databases,
-// the request methods, the browser's profile and page, the record of a pass and the run. The main window and the
-// headless console are two faces of it: each gives it a view (ISessionView), asks it to load, start, pause, stop, retry
-// and save, and shows what it reports. It takes the worker's callbacks itself.
-class CSession : public CLockable, public ISubmissionEvents {
+// the request methods, the browser's profile and pages, the record of a pass and the run. main()
+// makes it for the face that runs (the main window or the headless console); the face asks it to
+// load, start, pause, stop, retry and save, and connects to the signals it wants to show.
+//
+// Every signal goes out on the user-interface thread, in the order things happen; one that the
+// worker of a pass causes is emitted while the worker waits, so a listener sees the pass as it
+// stands (a row is on the screen before the next site starts). After Shutdown began, the worker
+// causes none.
+class CSession : public QObject, public CLockable, private IRunEvents {
+    Q_OBJECT
+
 public:
-    // `view` must outlive the session; nothing is called on it before Load.
-    explicit CSession(ISessionView& view);
+    using Commands = IRunEvents::Commands;
+    using PassStart = IRunEvents::PassStart;
+    using SiteEnd = IRunEvents::SiteEnd;
+    using Outcome = IRunEvents::Outcome;
+    static constexpr Outcome OutcomeFinished = IRunEvents::OutcomeFinished;
+    static constexpr Outcome OutcomeRefused = IRunEvents::OutcomeRefused;
+    static constexpr Outcome OutcomePaused = IRunEvents::OutcomePaused;
+    static constexpr Outcome OutcomeStopped = IRunEvents::OutcomeStopped;
+
+    explicit CSession(QObject* parent = nullptr);
     ~CSession() override;
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
 
-    // Logs "Application started" and loads both databases; a failure is logged and shown.
+    // Who answers manual mode's question (nobody: No). Set before a pass; must outlive it.
+    void SetPrompt(ISessionPrompt* prompt);
+
+    // Logs "Application started" and loads both databases; a failure is logged and told.
     void Load();
-    // The page of a slot, which the run sends its requests through; a view may show it. Slot 0 is
-    // the page of a pass of one site at a time and always exists; the others are made when a pass
-    // first needs them, and kept (every pass and site reuses them).
+    // The page of a slot, which the run sends its requests through; a view may show it. Slot 0
+    // always exists; the others are made when a pass first needs them, once its first site has
+    // started, and kept (every pass and site reuses them).
     CPageController& Browser(int slot = 0);
     // How many slots have a page now (at least 1).
     int BrowserCount() const { return static_cast<int>(m_pages.size()); }
+
+    // For this process only, in place of the settings (which are then neither used nor changed):
+    // the site time-out in seconds, and the number of sites at once. nullopt: the setting's.
+    void SetSiteTimeoutOverride(std::optional<int> seconds) { m_run.SetSiteTimeoutOverride(seconds); }
+    void SetParallelOverride(std::optional<int> sites) { m_run.SetParallelOverride(sites); }
 
     // A new pass, or the paused one resumed. The face checks the PAD file first when it wants to.
     void Start();
@@ -53,7 +80,8 @@ public:
     void Stop() { m_run.Stop(); }
     bool IsActive() const { return m_run.IsActive(); }
     // A pass was paused and can be resumed (or stopped).
-    bool IsPaused() const { return m_run.GetPosition() >= 0; }
+    bool IsPaused() const { return !m_run.IsActive() && m_run.GetState() == EPassState::open; }
+    EPassState PassState() const { return m_run.GetState(); }
     // The page of the last pass that was finished or stopped; empty when none was written.
     QString LastReportPath() const { return m_run.GetLastReportPath(); }
 
@@ -68,44 +96,74 @@ public:
     // PAD check takes both.
     QString PadUrl() const;
     QString CategoryName() const;
-    // Whether the settings ask for the PAD check before a new pass.
+    // Whether the settings ask for the PAD check before a new pass, and for the answer page shown.
     bool PadCheckWanted() const;
+    bool ViewHtmlWanted() const;
     // The findings of a PAD check before a pass, one "PAD check:" line each.
     void LogPadFindings(const CPadCheck& check);
 
-    // Saves one database file (kServersFileName, kCategoriesFileName) after a command changed it:
-    // only a failure is logged and shown.
+    // Why a database file (kServersFileName, kCategoriesFileName) was not loaded; nullopt when it
+    // was. A list that was not loaded is shown read-only and never saved.
+    std::optional<QString> NotLoaded(const char* fileName) const;
+    // Saves one database file after a command changed it: only a failure is logged and told.
     void SaveDatabase(const char* fileName) { SaveDatabase(fileName, false); }
     void SaveSettings();
 
-    // The end: every wait of a run is cut short and its worker joined (it says nothing more), then
-    // every file is saved, each whatever became of the others, and "Application closed" is the
-    // last line of the log. Runs once; the destructor calls it too.
+    // The end: every wait of a run is cut short and its worker joined (it causes no signal any
+    // more), then every file is saved, each whatever became of the others, and "Application
+    // closed" is the last line of the log. Runs once; the destructor calls it too.
     void Shutdown();
 
+    // The stores the configuration dialogs edit.
     CAppSettings& Settings() { return m_settings; }
     CServerList& Servers() { return m_servers; }
     CCategoryList& Categories() { return m_categories; }
     const CRequestMethodSet& Methods() const { return m_methods.Set(); }
-    CDatabaseFiles& Files() { return m_files; }
-    CSubmissionRun& Run() { return m_run; }
 
-    // ISubmissionEvents, called on the worker thread.
-    int OnSubmissionStart() override { return m_run.OnSubmissionStart(); }
-    int OnSubmissionProcess() override { return m_run.OnSubmissionProcess(); }
-    int OnSubmissionFinish() override { return m_run.OnSubmissionFinish(); }
+signals:
+    // A run's worker began: a new pass, or the paused one resuming.
+    void PassStarted(const CSession::PassStart& start);
+    // A site's request is about to go (its SUBMITTING row).
+    void SiteStarted(const CSiteResult& site, int slot);
+    void SiteEnded(const CSession::SiteEnd& end);
+    // The number of sites in progress now.
+    void InProgressChanged(int sites);
+    // A line of the log, as written.
+    void LogLineWritten(const QString& message);
+    // A message for the user: a refusal, a failure, the summary of a pass.
+    void MessageShown(const CMessage& message);
+    // What may be started, paused or stopped now.
+    void CommandsChanged(const CSession::Commands& commands);
+    // The last signal of a run: how it ended, and report.html of the pass when one was written
+    // (empty when paused or refused).
+    void PassEnded(int outcome, const QString& reportPath);
 
 private:
+    // IRunEvents, called by the run (its worker, or the user-interface thread).
+    void OnCommandsChanged(const Commands& commands) override;
+    void OnPassStarted(const PassStart& start) override;
+    void OnSiteStarted(const CSiteResult& site, int slot) override;
+    void OnSiteEnded(const SiteEnd& end) override;
+    void OnInProgress(int sites) override;
+    void ShowInformation(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    void OnPassEnded(Outcome outcome) override;
+
+    // Runs `emitter` on the user-interface thread: at once there, otherwise carried over and
+    // waited for (cut short by Shutdown).
+    void Emit(const std::function<void()>& emitter);
     // At closing the log says how the save went; otherwise only a failure is logged.
     void SaveDatabase(const char* fileName, bool closing);
-    // Makes pages until `count` slots have one, and gives the run all of them; user-interface
-    // thread, while no run is active.
+    // Makes the pages a pass of `count` slots still lacks, one at a time on the user-interface
+    // thread, and gives each to the run.
     void MakePages(int count);
-    // A save of `name` failed: logged and shown, unless the last save of that file failed the same
+    // A save of `name` failed: logged and told, unless the last save of that file failed the same
     // way (a file changed by someone else conflicts at every save until the next start).
     void TellSaveFailure(const QString& name, const QString& message);
+    void TellError(const QString& text);
 
-    ISessionView& m_view;
+    ISessionPrompt* m_pPrompt = nullptr;
+    CUiDispatcher m_dispatcher;
     // In the order they are set up (and torn down in reverse).
     CStandardMethods m_methods;
     CDatabaseFiles m_files;
@@ -114,9 +172,11 @@ private:
     CServerList m_servers;
     CCategoryList m_categories;
     CRunRecord m_record;
-    // Off the record; the page goes before its profile, and both outlive the run.
+    // Off the record; the pages go before their profile, and both outlive the run.
     CBrowserProfile m_profile;
     std::vector<std::unique_ptr<CPageController>> m_pages; // one per slot, slot 0 from the start
+    int m_nPagesWanted = 1; // by the present pass
+    bool m_bMakingPages = false; // a page is about to be made
     CSubmissionRun m_run;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told

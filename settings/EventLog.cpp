@@ -84,20 +84,39 @@ QByteArray CEventLog::FormatLine(const QString& timeStamp, const QString& messag
 
 void CEventLog::Write(const QString& message, Spacing spacing) noexcept
 {
+    Observer observer;
     try {
         std::scoped_lock guard(GetLock());
-        if (!m_file.IsOpen())
-            return;
-        const std::time_t now = std::time(nullptr);
-        std::tm local {};
-        if (now == static_cast<std::time_t>(-1) || !::localtime_r(&now, &local))
-            return;
-        const QString stamp = FormatTimeStamp(local);
-        if (stamp.isEmpty())
-            return;
-        // A failed write loses (part of) this line only; the file stays open for the next one.
-        m_file.TryAppend(FormatLine(stamp, message, spacing == BlankLineAfter));
+        observer = m_observer;
+        AppendLocked(message, spacing);
     } catch (...) {
         // Out of memory while building the line: the line is lost, the caller goes on.
     }
+    // Outside the log's lock: the observer may carry the line over to another thread.
+    try {
+        if (observer)
+            observer(message);
+    } catch (...) {
+    }
+}
+
+void CEventLog::AppendLocked(const QString& message, Spacing spacing)
+{
+    if (!m_file.IsOpen())
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    if (now == static_cast<std::time_t>(-1) || !::localtime_r(&now, &local))
+        return;
+    const QString stamp = FormatTimeStamp(local);
+    if (stamp.isEmpty())
+        return;
+    // A failed write loses (part of) this line only; the file stays open for the next one.
+    m_file.TryAppend(FormatLine(stamp, message, spacing == BlankLineAfter));
+}
+
+void CEventLog::SetObserver(Observer observer)
+{
+    std::scoped_lock guard(GetLock());
+    m_observer = std::move(observer);
 }

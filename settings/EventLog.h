@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <ctime>
+#include <functional>
 
 // The log file: one line per event, "<24-character time stamp>\t<message>\r\n", one byte per
 // character (ISO 8859-1). The file is held without sharing from construction to destruction and
@@ -21,6 +22,10 @@ public:
     enum Spacing { SingleLine, BlankLineAfter };
     void Write(const QString& message, Spacing spacing = SingleLine) noexcept;
     bool IsOpen() const;
+    // Told every message written, after it was written (or not, when the log is closed), on the
+    // writer's thread and outside the log's lock.
+    using Observer = std::function<void(const QString& message)>;
+    void SetObserver(Observer observer);
 
     // "Fri Oct 07 09:05:03 2005": English names whatever the user's locale, 24 characters.
     // Empty when the time cannot be formatted.
@@ -30,5 +35,8 @@ public:
     static QByteArray FormatLine(const QString& timeStamp, const QString& message, bool addBlankLine);
 
 private:
+    void AppendLocked(const QString& message, Spacing spacing);
+
     CExclusiveFile m_file;
+    Observer m_observer;
 };

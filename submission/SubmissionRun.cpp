@@ -1,13 +1,13 @@
 #include "submission/SubmissionRun.h"
 
 #include "platform/ControlEscape.h"
+#include "settings/AppSettings.h"
 #include "settings/EventLog.h"
 #include "submission/IBrowserControl.h"
 #include "submission/IPassRecord.h"
 #include "submission/PassInfo.h"
 #include "submission/RequestMethod.h"
 #include "submission/SiteOutcome.h"
-#include "submission/SiteScheduler.h"
 #include "submission/SubmissionThread.h"
 
 #include <QDateTime>
@@ -17,14 +17,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <thread>
 
 namespace {
-
-QString Number(std::int32_t value)
-{
-    return QString::number(value);
-}
 
 int SecondsToMs(std::int32_t seconds)
 {
@@ -46,23 +40,21 @@ CSiteResult StartedSite(const CServerDescription& server, std::int32_t position)
 }
 
 // Sends one site through `browser` (within its BeginSite, which this ends) and fills in its result;
-// 0 when the site accepted. Without a browser nobody answers.
-std::int32_t SendSite(IBrowserControl* browser, const CServerDescription& server, const CPassSettings& settings,
+// 0 when the site accepted.
+std::int32_t Submit(IBrowserControl& browser, const CServerDescription& server, const CPassSettings& settings,
     const QElapsedTimer& clock, CSiteResult& site)
 {
     std::int32_t result = 1;
     CJudgement judgement;
     judgement.outcome = ESiteOutcome::noAnswer;
-    if (browser) {
-        browser->SetInputEnabled(false);
-        browser->NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
-        // A stop or time-out during the blank page holds for the site: the request returns at
-        // once, unsent, and is judged stopped or timed out.
-        if (server.m_pMethod)
-            result = server.m_pMethod->Submit(*browser, server, settings, &judgement);
-        browser->EndSite();
-        browser->SetInputEnabled(true);
-    }
+    browser.SetInputEnabled(false);
+    browser.NavigateAndWait(QStringLiteral("About:blank"), IBrowserControl::WaitForPage, std::nullopt);
+    // A stop or time-out during the blank page holds for the site: the request returns at once,
+    // unsent, and is judged stopped or timed out.
+    if (server.m_pMethod)
+        result = server.m_pMethod->Submit(browser, server, settings, &judgement);
+    browser.EndSite();
+    browser.SetInputEnabled(true);
     site.durationMs = clock.elapsed();
     site.outcome = result == 0 ? ESiteOutcome::accepted : judgement.outcome;
     site.httpStatus = judgement.httpStatus;
@@ -83,10 +75,10 @@ void DropResult(CSiteResult& site)
 
 } // namespace
 
-CSubmissionRun::CSubmissionRun(
-    std::recursive_mutex& windowLock, IRunView& view, CServerList& servers, CCategoryList& categories, CEventLog& log)
-    : m_lock(windowLock)
-    , m_view(view)
+CSubmissionRun::CSubmissionRun(std::recursive_mutex& sessionLock, IRunEvents& events, CServerList& servers,
+    CCategoryList& categories, CEventLog& log)
+    : m_lock(sessionLock)
+    , m_events(events)
     , m_servers(servers)
     , m_categories(categories)
     , m_log(log)
@@ -98,16 +90,14 @@ CSubmissionRun::~CSubmissionRun()
     Shutdown();
 }
 
-void CSubmissionRun::SetBrowser(IBrowserControl* browser)
-{
-    SetBrowsers(browser ? std::vector<IBrowserControl*> { browser } : std::vector<IBrowserControl*> {});
-}
-
 void CSubmissionRun::SetBrowsers(std::vector<IBrowserControl*> browsers)
 {
-    std::scoped_lock guard(m_lock);
-    m_browsers = std::move(browsers);
-    m_pBrowser = m_browsers.empty() ? nullptr : m_browsers.front();
+    m_slots.SetBrowsers(std::move(browsers));
+}
+
+void CSubmissionRun::AddBrowser(IBrowserControl* browser)
+{
+    m_slots.AddBrowser(browser);
 }
 
 std::int32_t CSubmissionRun::SitesAtOnce(const CPassSettings& pass) const
@@ -117,7 +107,8 @@ std::int32_t CSubmissionRun::SitesAtOnce(const CPassSettings& pass) const
         std::scoped_lock guard(m_lock);
         sites = m_parallelOverride.value_or(sites);
     }
-    return pass.manualMode ? 1 : std::clamp(sites, 1, 8);
+    const CAppSettings::Bounds range = CAppSettings::Range(&CAppSettings::parallelSites);
+    return pass.manualMode ? 1 : std::clamp(sites, range.minimum, range.maximum);
 }
 
 void CSubmissionRun::SetPassRecord(IPassRecord* record)
@@ -161,7 +152,7 @@ void CSubmissionRun::ReportRecordFailure(const QString& failure, bool quietly)
         return;
     m_log.Write(failure);
     if (!quietly)
-        m_view.ShowInformation(failure);
+        m_events.ShowInformation(failure);
 }
 
 void CSubmissionRun::FinishRecord(bool quietly)
@@ -187,7 +178,14 @@ void CSubmissionRun::FinishRecord(bool quietly)
 QString CSubmissionRun::SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected)
 {
     return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad.")
-        .arg(Number(total), Number(accepted), Number(rejected));
+        .arg(QString::number(total), QString::number(accepted), QString::number(rejected));
+}
+
+QString CSubmissionRun::Summary() const
+{
+    const auto total = static_cast<std::int32_t>(PassSites().size());
+    std::scoped_lock guard(m_lock);
+    return SummaryText(total, m_progress.Accepted(), m_progress.Rejected());
 }
 
 bool CSubmissionRun::IsActiveLocked() const
@@ -206,22 +204,34 @@ bool CSubmissionRun::CanContinueLocked() const
     return m_pThread && m_pThread->CanContinue();
 }
 
-std::int32_t CSubmissionRun::GetPosition() const
+bool CSubmissionRun::CanGoOn() const
 {
     std::scoped_lock guard(m_lock);
-    return m_nPosition;
+    return CanContinueLocked() && !IsShuttingDown();
+}
+
+EPassState CSubmissionRun::GetState() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_eState;
+}
+
+std::int32_t CSubmissionRun::GetDone() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_progress.DoneCount();
 }
 
 std::int32_t CSubmissionRun::GetAccepted() const
 {
     std::scoped_lock guard(m_lock);
-    return m_nAccepted;
+    return m_progress.Accepted();
 }
 
 std::int32_t CSubmissionRun::GetRejected() const
 {
     std::scoped_lock guard(m_lock);
-    return m_nRejected;
+    return m_progress.Rejected();
 }
 
 int CSubmissionRun::OnSubmissionStart()
@@ -229,35 +239,33 @@ int CSubmissionRun::OnSubmissionStart()
     if (IsShuttingDown())
         return 1;
     m_log.Write(QStringLiteral("Submission process started"));
-    m_view.EnableCommand(IRunView::CommandStart, false);
-    m_view.EnableCommand(IRunView::CommandPause, true);
-    m_view.EnableCommand(IRunView::CommandStop, true);
-    bool newPass = false;
+    m_events.OnCommandsChanged({ false, true, true });
+    {
+        std::scoped_lock guard(m_lock);
+        if (m_eState != EPassState::open) {
+            m_retryUrls = std::move(m_nextRetry);
+            m_nextRetry.reset();
+        }
+    }
+    const std::vector<std::int32_t> sites = PassSites();
+    IRunEvents::PassStart start;
     {
         std::scoped_lock guard(m_lock);
         m_bRefused = false;
-        if (m_nPosition < 0) {
-            newPass = true;
-            m_nPosition = 0;
-            m_nAccepted = 0;
-            m_nRejected = 0;
-            m_retryUrls = std::move(m_nextRetry);
-            m_nextRetry.reset();
-            m_siteDone.clear();
-            m_bSlotPass = false;
+        start.resumed = m_eState == EPassState::open;
+        if (!start.resumed) {
+            m_eState = EPassState::open;
+            m_progress.Begin(sites.size());
         }
+        m_sites = sites;
+        start.total = static_cast<std::int32_t>(sites.size());
+        start.sitesAtOnce = std::min(std::max(start.total - m_progress.DoneCount(), 1), SitesAtOnce(m_pass));
     }
-    m_view.SetCounterText(IRunView::CounterTotal, Number(static_cast<std::int32_t>(PassSites().size())));
-    if (newPass) {
-        m_view.SetCounterText(IRunView::CounterSucceeded, QStringLiteral("0"));
-        m_view.SetCounterText(IRunView::CounterFailed, QStringLiteral("0"));
-        m_view.SetProgress(0);
-        m_view.DeleteAllRows();
-    }
+    m_events.OnPassStarted(start);
     return 1;
 }
 
-bool CSubmissionRun::FindRefusal(QString* boxText, QString* logLine) const
+bool CSubmissionRun::FindRefusal(QString* message, QString* logLine) const
 {
     const std::int32_t categoryCount = m_categories.GetCount();
     std::int32_t categoryIndex = -1;
@@ -266,13 +274,13 @@ bool CSubmissionRun::FindRefusal(QString* boxText, QString* logLine) const
         categoryIndex = m_pass.categoryIndex;
     }
     if (m_servers.GetCount() == 0) {
-        *boxText = QStringLiteral("Servers database is empty. Please add at least one server description.");
+        *message = QStringLiteral("Servers database is empty. Please add at least one server description.");
         *logLine = QStringLiteral("ERROR: Servers database is empty");
     } else if (categoryCount == 0) {
-        *boxText = QStringLiteral("Categories database is empty. Please add at least one category.");
+        *message = QStringLiteral("Categories database is empty. Please add at least one category.");
         *logLine = QStringLiteral("ERROR: Categories database is empty");
     } else if (categoryIndex < 0 || categoryIndex >= categoryCount) {
-        *boxText = QStringLiteral("You need to select PAD category in application settings window.");
+        *message = QStringLiteral("You need to select PAD category in application settings window.");
         *logLine = QStringLiteral("ERROR: There is no selected category");
     } else {
         return false;
@@ -284,175 +292,178 @@ int CSubmissionRun::OnSubmissionProcess()
 {
     if (IsShuttingDown())
         return 1;
-    QString boxText, logLine;
-    if (FindRefusal(&boxText, &logLine)) {
+    QString message, logLine;
+    if (FindRefusal(&message, &logLine)) {
         {
             std::scoped_lock guard(m_lock);
             m_bRefused = true;
         }
-        m_view.ShowInformation(boxText);
+        m_events.ShowInformation(message);
         m_log.Write(logLine);
         return 1;
     }
 
-    const std::vector<std::int32_t> sites = PassSites();
-    const std::int32_t total = static_cast<std::int32_t>(sites.size());
-    std::int32_t i = 0;
     IPassRecord* record = nullptr;
     bool beginRecord = false;
-    bool retry = false;
-    CPassSettings settings;
+    CPassInfo pass;
+    CPassSlots::Plan plan;
+    std::vector<std::int32_t> sites;
     {
         std::scoped_lock guard(m_lock);
-        settings = m_pass;
-        i = m_nPosition;
+        sites = m_sites;
+    }
+    // The database may have lost sites while the pass was paused.
+    const std::int32_t count = m_servers.GetCount();
+    for (const std::int32_t position : sites)
+        plan.hosts.push_back(position < count ? QUrl(m_servers.GetAt(position).m_strScriptUrl).host() : QString());
+    {
+        std::scoped_lock guard(m_lock);
         record = m_pRecord;
         beginRecord = record && !m_bRecordOpen;
         m_bRecordOpen = m_bRecordOpen || record;
-        retry = m_retryUrls.has_value();
+        pass.padUrl = m_pass.padUrl;
+        pass.email = m_pass.email;
+        pass.category = m_pass.categoryName;
+        pass.totalSites = static_cast<std::int32_t>(sites.size());
+        pass.retry = m_retryUrls.has_value();
+        plan.done = m_progress.DoneSites();
+        plan.done.resize(sites.size(), false);
+        plan.delay = std::chrono::milliseconds(SecondsToMs(m_pass.delay));
+        plan.manual = m_pass.manualMode;
+        plan.resumed = m_progress.DoneCount() > 0;
+        const auto left = static_cast<std::int32_t>(std::ranges::count(plan.done, false));
+        plan.slotCount = static_cast<std::size_t>(std::clamp(left, 1, SitesAtOnce(m_pass)));
     }
     if (beginRecord) {
-        CPassInfo pass;
-        pass.padUrl = settings.padUrl;
-        pass.email = settings.email;
-        pass.category = settings.categoryName;
         pass.start = QDateTime::currentDateTime();
-        pass.totalSites = total;
-        pass.retry = retry;
         ReportRecordFailure(record->Begin(pass));
     }
-    std::size_t slotCount = 0;
+    m_slots.Run(*this, std::move(plan));
+    return 1;
+}
+
+bool CSubmissionRun::AskNext()
+{
+    return m_events.AskYesNo(QStringLiteral("Next submission?"));
+}
+
+bool CSubmissionRun::SendSite(int slot, IBrowserControl& browser, std::size_t index)
+{
+    std::int32_t position = 0;
+    CPassSettings settings;
+    IPassRecord* record = nullptr;
     {
         std::scoped_lock guard(m_lock);
-        const std::int32_t done
-            = m_bSlotPass ? static_cast<std::int32_t>(std::ranges::count(m_siteDone, true)) : m_nPosition;
-        slotCount = std::min({ static_cast<std::size_t>(std::max(total - done, 1)), m_browsers.size(),
-            static_cast<std::size_t>(settings.manualMode ? 1 : std::clamp(settings.parallelSites, 1, 8)) });
-        // A pass once sent by slots goes on so, to keep its sites done.
-        if (!m_bSlotPass && slotCount <= 1)
-            slotCount = 0;
+        position = m_sites[index];
+        settings = m_pass;
+        record = m_bRecordOpen ? m_pRecord : nullptr;
     }
-    if (slotCount > 0) {
-        RunSlots(sites, settings, record, slotCount);
-        return 1;
+    if (position >= m_servers.GetCount())
+        return true; // the database lost sites while the pass was paused
+    const CServerDescription server = m_servers.GetAt(position);
+    // From here a Stop or Pause holds for this site, however many requests it still makes; one
+    // that came earlier has cleared the continue flag.
+    browser.BeginSite(SecondsToMs(settings.siteTimeout));
+    if (!CanGoOn()) {
+        browser.EndSite();
+        return false;
     }
-    const int siteTimeoutMs = SecondsToMs(settings.siteTimeout);
-
-    while (i < total) {
-        if (i != 0) {
-            // Pause and Stop do not shorten the delay; only the window's shutdown does.
-            m_hShutdown.Wait(SecondsToMs(settings.delay));
-            {
-                std::scoped_lock guard(m_lock);
-                if (!CanContinueLocked() || IsShuttingDown())
-                    break;
-            }
-            if (settings.manualMode && !m_view.AskYesNo(QStringLiteral("Next submission?")))
-                break;
-        }
-
-        if (sites[static_cast<size_t>(i)] >= m_servers.GetCount())
-            break; // the database lost sites while the pass was paused
-        const CServerDescription server = m_servers.GetAt(sites[static_cast<size_t>(i)]);
-        // From here a Stop or Pause holds for this site, however many requests it still makes; one
-        // that came earlier has cleared the continue flag.
-        if (m_pBrowser)
-            m_pBrowser->BeginSite(siteTimeoutMs);
-        {
-            std::scoped_lock guard(m_lock);
-            if (!CanContinueLocked() || IsShuttingDown()) {
-                if (m_pBrowser)
-                    m_pBrowser->EndSite();
-                break;
-            }
-        }
-        m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
-        m_view.SetInProgress(1);
-        IRunView::SiteEnd end;
-        CSiteResult& site = end.result;
-        site = StartedSite(server, sites[static_cast<size_t>(i)] + 1);
-        QElapsedTimer clock;
-        clock.start();
+    IRunEvents::SiteEnd end;
+    end.slot = slot;
+    CSiteResult& site = end.result;
+    site = StartedSite(server, position + 1);
+    {
+        std::scoped_lock announce(m_announceMutex);
+        m_events.OnSiteStarted(site, slot);
         m_log.Write(QStringLiteral("SUBMITTING: ") + EscapeControls(server.m_strScriptUrl));
-
-        const std::int32_t result = SendSite(m_pBrowser, server, settings, clock, site);
-
-        bool interrupted = false;
-        {
-            std::scoped_lock guard(m_lock);
-            // A pause, a stop or the shutdown came during this site: its result is dropped and
-            // the position still names it, so a resumed run submits it again.
-            interrupted = !CanContinueLocked();
-        }
-        if (interrupted) {
-            AnnounceDropped(site, record, 0);
-            break;
-        }
-        {
-            std::scoped_lock guard(m_lock);
-            ++i;
-            m_nPosition = i;
-            CountLocked(result, end);
-        }
-        AnnounceEnd(end, result, i, total, record, 0);
+        m_events.OnInProgress(++m_nInProgress);
     }
-    return 1;
+    QElapsedTimer clock;
+    clock.start();
+    const std::int32_t result = Submit(browser, server, settings, clock, site);
+
+    std::scoped_lock announce(m_announceMutex);
+    bool interrupted = false;
+    std::int32_t total = 0;
+    std::int32_t done = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        // A pause, a stop or the shutdown came during this site: its result is dropped and it is
+        // not done, so a resumed pass sends it again.
+        interrupted = !CanContinueLocked();
+        if (!interrupted) {
+            m_progress.Done(index, result == 0);
+            end.accepted = m_progress.Accepted();
+            end.rejected = m_progress.Rejected();
+            done = m_progress.DoneCount();
+            total = static_cast<std::int32_t>(m_sites.size());
+        }
+    }
+    --m_nInProgress;
+    if (interrupted) {
+        DropResult(site);
+        if (record)
+            ReportRecordFailure(record->Add(site), IsShuttingDown());
+        m_events.OnInProgress(m_nInProgress);
+        return false;
+    }
+    if (record)
+        ReportRecordFailure(record->Add(site));
+    end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
+    end.percent = static_cast<int>(static_cast<double>(done) / total * 100);
+    m_events.OnSiteEnded(end);
+    m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(site.scriptUrl));
+    m_events.OnInProgress(m_nInProgress);
+    return true;
 }
 
 int CSubmissionRun::OnSubmissionFinish()
 {
-    bool paused = false;
-    std::int32_t total = 0;
-    std::int32_t accepted = 0;
-    std::int32_t rejected = 0;
-    IRunView::Outcome outcome = IRunView::OutcomeFinished;
+    IRunEvents::Outcome outcome = IRunEvents::OutcomeFinished;
+    QString text;
     {
         std::scoped_lock guard(m_lock);
         if (IsShuttingDown()) {
-            // The window is going away: it hears nothing more from this worker.
+            // The session is ending: it hears nothing more from this worker.
             m_pThread = nullptr;
             return 1;
         }
-        QString text;
         if (CanContinueLocked()) {
-            m_nPosition = -2;
+            m_eState = EPassState::finished;
             text = QStringLiteral("Submission process finished");
-            outcome = m_bRefused ? IRunView::OutcomeRefused : IRunView::OutcomeFinished;
-        } else if (m_nPosition == -1) {
+            outcome = m_bRefused ? IRunEvents::OutcomeRefused : IRunEvents::OutcomeFinished;
+        } else if (m_eState == EPassState::stopped) {
             text = QStringLiteral("Submission process stopped");
-            outcome = IRunView::OutcomeStopped;
+            outcome = IRunEvents::OutcomeStopped;
         } else {
             text = QStringLiteral("Submission process paused");
-            outcome = IRunView::OutcomePaused;
+            outcome = IRunEvents::OutcomePaused;
         }
-        m_log.Write(text);
         if (m_pThread)
             m_pThread->RequestStop();
         m_pThread = nullptr;
-        paused = m_nPosition >= 0;
-        total = static_cast<std::int32_t>(PassSites().size());
-        accepted = m_nAccepted;
-        rejected = m_nRejected;
     }
+    m_log.Write(text);
+    const bool paused = outcome == IRunEvents::OutcomePaused;
     if (!paused)
         FinishRecord(false);
-    m_view.EnableCommand(IRunView::CommandStop, paused);
-    m_view.EnableCommand(IRunView::CommandStart, true);
-    m_view.EnableCommand(IRunView::CommandPause, false);
+    m_events.OnCommandsChanged({ true, false, paused });
     if (!paused)
-        m_view.ShowInformation(SummaryText(total, accepted, rejected));
-    m_view.RunEnded(outcome);
+        m_events.ShowInformation(Summary());
+    m_events.OnPassEnded(outcome);
     return 1;
 }
 
-void CSubmissionRun::Start(ISubmissionEvents* events, const CPassSettings& pass)
+void CSubmissionRun::Start(const CPassSettings& pass)
 {
     bool active = false;
+    bool paused = false;
     {
         std::scoped_lock guard(m_lock);
         active = IsActiveLocked();
+        paused = !active && m_eState == EPassState::open;
     }
-    m_view.EnableCommand(IRunView::CommandStart, false);
+    m_events.OnCommandsChanged({ false, active, active || paused });
     if (active || IsShuttingDown())
         return;
     ReapWorkers();
@@ -460,56 +471,55 @@ void CSubmissionRun::Start(ISubmissionEvents* events, const CPassSettings& pass)
     m_pass = pass;
     m_pass.siteTimeout = m_siteTimeoutOverride.value_or(pass.siteTimeout);
     m_pass.parallelSites = m_parallelOverride.value_or(pass.parallelSites);
-    m_workers.push_back(CSubmissionThread::Launch(events));
+    m_workers.push_back(CSubmissionThread::Launch(this));
     m_pThread = m_workers.back().get();
 }
 
 void CSubmissionRun::Pause()
 {
     bool active = false;
+    bool stoppable = false;
     {
         std::scoped_lock guard(m_lock);
         active = IsActiveLocked();
+        stoppable = active || m_eState == EPassState::open;
         if (active)
             m_pThread->RequestStop();
     }
-    m_view.EnableCommand(IRunView::CommandPause, false);
+    m_events.OnCommandsChanged({ !active, false, stoppable });
     // The continue flag is already cleared, so the released sites are seen as interrupted.
     if (active) {
-        HaltSlots();
-        StopAndReleaseAll();
+        m_slots.Halt();
+        for (IBrowserControl* browser : m_slots.Browsers())
+            browser->StopAndRelease();
     }
 }
 
 void CSubmissionRun::Stop()
 {
     bool active = false;
-    std::int32_t total = 0;
+    bool wasOpen = false;
     {
         std::scoped_lock guard(m_lock);
         active = IsActiveLocked();
-        m_nPosition = -1;
-        total = static_cast<std::int32_t>(PassSites().size());
+        wasOpen = m_eState == EPassState::open;
+        m_eState = EPassState::stopped;
         if (active)
             m_pThread->RequestStop();
     }
-    m_view.EnableCommand(IRunView::CommandStop, false);
-    m_view.EnableCommand(IRunView::CommandPause, false);
+    m_events.OnCommandsChanged({ !active, false, false });
     if (active) {
-        HaltSlots();
-        StopAndReleaseAll();
+        m_slots.Halt();
+        for (IBrowserControl* browser : m_slots.Browsers())
+            browser->StopAndRelease();
         return;
     }
+    // A paused pass ends here; its worker has gone already.
     m_log.Write(QStringLiteral("Submission process stopped"));
     FinishRecord(false);
-    std::int32_t accepted = 0;
-    std::int32_t rejected = 0;
-    {
-        std::scoped_lock guard(m_lock);
-        accepted = m_nAccepted;
-        rejected = m_nRejected;
-    }
-    m_view.ShowInformation(SummaryText(total, accepted, rejected));
+    m_events.ShowInformation(Summary());
+    if (wasOpen)
+        m_events.OnPassEnded(IRunEvents::OutcomeStopped);
 }
 
 void CSubmissionRun::SetSiteTimeoutOverride(std::optional<std::int32_t> seconds)
@@ -527,7 +537,7 @@ void CSubmissionRun::SetParallelOverride(std::optional<std::int32_t> sites)
 void CSubmissionRun::ReapWorkers()
 {
     // A worker that is no longer alive has left its last step; joining it takes no time. One
-    // that is still finishing (its summary box open, say) is kept until later.
+    // that is still finishing (its summary still being told, say) is kept until later.
     std::vector<std::unique_ptr<CSubmissionThread>> ended;
     {
         std::scoped_lock guard(m_lock);
@@ -550,9 +560,9 @@ void CSubmissionRun::BeginShutdown()
         if (m_pThread)
             m_pThread->RequestStop();
     }
-    // After the stop request, so a worker woken from its delay sees it and leaves.
+    // After the stop request, so a slot woken from its delay sees it and leaves.
     m_hShutdown.Cancel();
-    HaltSlots();
+    m_slots.Halt();
 }
 
 void CSubmissionRun::Shutdown()
@@ -563,7 +573,7 @@ void CSubmissionRun::Shutdown()
         std::scoped_lock guard(m_lock);
         workers.swap(m_workers);
     }
-    // Joined without the window's lock: a worker may still need it on its way out.
+    // Joined without the session's lock: a worker may still need it on its way out.
     for (auto& worker : workers)
         worker->Terminate();
     workers.clear();
@@ -573,192 +583,4 @@ void CSubmissionRun::Shutdown()
     }
     // The program closes during a pass: its page is written with what was done.
     FinishRecord(true);
-}
-
-void CSubmissionRun::StopAndReleaseAll()
-{
-    std::vector<IBrowserControl*> browsers;
-    {
-        std::scoped_lock guard(m_lock);
-        browsers = m_browsers;
-    }
-    for (IBrowserControl* browser : browsers)
-        browser->StopAndRelease();
-}
-
-void CSubmissionRun::HaltSlots()
-{
-    {
-        std::scoped_lock guard(m_slotMutex);
-        m_bSlotsHalted = true;
-    }
-    m_slotWake.notify_all();
-}
-
-bool CSubmissionRun::CanGoOn() const
-{
-    std::scoped_lock guard(m_lock);
-    return CanContinueLocked() && !IsShuttingDown();
-}
-
-void CSubmissionRun::RunSlots(
-    const std::vector<std::int32_t>& sites, const CPassSettings& settings, IPassRecord* record, std::size_t slotCount)
-{
-    std::vector<QString> hosts;
-    hosts.reserve(sites.size());
-    const std::int32_t count = m_servers.GetCount();
-    for (const std::int32_t position : sites)
-        hosts.push_back(position < count ? QUrl(m_servers.GetAt(position).m_strScriptUrl).host() : QString());
-    std::vector<bool> done;
-    std::vector<IBrowserControl*> browsers;
-    {
-        std::scoped_lock guard(m_lock);
-        if (!m_bSlotPass) {
-            // The sites a pass of one site at a time had done before it paused.
-            m_siteDone.assign(sites.size(), false);
-            std::fill_n(m_siteDone.begin(), std::clamp<std::size_t>(std::max(m_nPosition, 0), 0, sites.size()), true);
-            m_bSlotPass = true;
-        }
-        m_siteDone.resize(sites.size(), false);
-        done = m_siteDone;
-        browsers = m_browsers;
-    }
-    {
-        std::scoped_lock guard(m_slotMutex);
-        m_pScheduler = std::make_unique<CSiteScheduler>(
-            std::move(hosts), std::move(done), std::chrono::milliseconds(SecondsToMs(settings.delay)));
-        // A pause that came before this has cleared the continue flag, which each slot reads first.
-        m_bSlotsHalted = false;
-    }
-    {
-        std::scoped_lock guard(m_announceMutex);
-        m_nInProgress = 0;
-    }
-    std::vector<std::thread> threads;
-    for (std::size_t slot = 0; slot < slotCount && slot < browsers.size(); ++slot) {
-        threads.emplace_back([this, slot, browser = browsers[slot], &sites, &settings, record] {
-            RunSlot(static_cast<int>(slot), browser, sites, settings, record);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    std::scoped_lock guard(m_slotMutex);
-    m_pScheduler.reset();
-}
-
-void CSubmissionRun::RunSlot(int slot, IBrowserControl* browser, const std::vector<std::int32_t>& sites,
-    const CPassSettings& settings, IPassRecord* record)
-{
-    const auto total = static_cast<std::int32_t>(sites.size());
-    for (bool first = true;; first = false) {
-        if (!first) {
-            std::unique_lock lock(m_slotMutex);
-            m_slotWake.wait_for(
-                lock, std::chrono::milliseconds(SecondsToMs(settings.delay)), [this] { return m_bSlotsHalted; });
-        }
-        if (!CanGoOn())
-            return;
-        std::optional<std::size_t> index;
-        {
-            std::unique_lock lock(m_slotMutex);
-            while (!m_bSlotsHalted && m_pScheduler->AnyLeft()) {
-                const auto now = CSiteScheduler::Clock::now();
-                index = m_pScheduler->Take(now);
-                if (index)
-                    break;
-                // A host frees when its delay runs out, or when another slot ends its site.
-                if (const auto at = m_pScheduler->NextEligible(now))
-                    m_slotWake.wait_until(lock, *at);
-                else
-                    m_slotWake.wait(lock);
-            }
-        }
-        if (!index)
-            return;
-        const bool done = RunSlotSite(slot, *browser, sites[*index], *index, total, settings, record);
-        {
-            std::scoped_lock guard(m_slotMutex);
-            m_pScheduler->End(*index, done);
-        }
-        m_slotWake.notify_all();
-        if (!done)
-            return;
-    }
-}
-
-bool CSubmissionRun::RunSlotSite(int slot, IBrowserControl& browser, std::int32_t position, std::size_t index,
-    std::int32_t total, const CPassSettings& settings, IPassRecord* record)
-{
-    if (position >= m_servers.GetCount())
-        return true; // the database lost sites while the pass was paused
-    const CServerDescription server = m_servers.GetAt(position);
-    // From here a Stop or Pause holds for this site, as in a pass of one site at a time.
-    browser.BeginSite(SecondsToMs(settings.siteTimeout));
-    if (!CanGoOn()) {
-        browser.EndSite();
-        return false;
-    }
-    {
-        std::scoped_lock announce(m_announceMutex);
-        m_view.SetInProgress(++m_nInProgress);
-        m_view.AppendRow(QStringLiteral("SUBMITTING"), server.m_strScriptUrl);
-        m_log.Write(QStringLiteral("SUBMITTING: ") + EscapeControls(server.m_strScriptUrl));
-    }
-    IRunView::SiteEnd end;
-    end.slot = slot;
-    CSiteResult& site = end.result;
-    site = StartedSite(server, position + 1);
-    QElapsedTimer clock;
-    clock.start();
-    const std::int32_t result = SendSite(&browser, server, settings, clock, site);
-
-    std::scoped_lock announce(m_announceMutex);
-    bool interrupted = false;
-    std::int32_t done = 0;
-    {
-        std::scoped_lock guard(m_lock);
-        interrupted = !CanContinueLocked();
-        if (!interrupted) {
-            m_siteDone[index] = true;
-            done = ++m_nPosition;
-            CountLocked(result, end);
-        }
-    }
-    --m_nInProgress;
-    if (interrupted) {
-        AnnounceDropped(site, record, m_nInProgress);
-        return false;
-    }
-    AnnounceEnd(end, result, done, total, record, m_nInProgress);
-    return true;
-}
-
-void CSubmissionRun::CountLocked(std::int32_t result, IRunView::SiteEnd& end)
-{
-    if (result == 0)
-        ++m_nAccepted;
-    else
-        ++m_nRejected;
-    end.accepted = m_nAccepted;
-    end.rejected = m_nRejected;
-}
-
-void CSubmissionRun::AnnounceEnd(IRunView::SiteEnd& end, std::int32_t result, std::int32_t done, std::int32_t total,
-    IPassRecord* record, int inProgress)
-{
-    if (record)
-        ReportRecordFailure(record->Add(end.result));
-    end.status = result == 0 ? QStringLiteral("DONE") : QStringLiteral("ERROR");
-    end.percent = static_cast<int>(static_cast<double>(done) / total * 100);
-    m_view.SiteFinished(end);
-    m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(end.result.scriptUrl));
-    m_view.SetInProgress(inProgress);
-}
-
-void CSubmissionRun::AnnounceDropped(CSiteResult& site, IPassRecord* record, int inProgress)
-{
-    DropResult(site);
-    if (record)
-        ReportRecordFailure(record->Add(site), IsShuttingDown());
-    m_view.SetInProgress(inProgress);
 }

@@ -47,37 +47,24 @@ CMessageBox::Answer CMessageBox::Show(
     return ShowOnScreen(owner, box);
 }
 
-CMessageBox::Box CMessageBox::InformationBox(const QString& text)
+CMessageBox::Answer CMessageBox::Show(QWidget* owner, const CMessage& message)
 {
-    return { text, QStringLiteral("Information"), IconInformation, Ok };
-}
-
-CMessageBox::Box CMessageBox::ConfirmationBox(const QString& text)
-{
-    return { text, QStringLiteral("Confirmation"), IconInformation, YesNo };
-}
-
-CMessageBox::Box CMessageBox::ErrorBox(const QString& text)
-{
-    return { text, QStringLiteral("Error"), IconError, Ok };
+    return Show(owner, message.text, message.caption, message.icon, message.buttons);
 }
 
 CMessageBox::Answer CMessageBox::Information(QWidget* owner, const QString& text)
 {
-    const Box box = InformationBox(text);
-    return Show(owner, box.text, box.caption, box.icon, box.buttons);
+    return Show(owner, CMessage::Information(text));
 }
 
 CMessageBox::Answer CMessageBox::Error(QWidget* owner, const QString& text)
 {
-    const Box box = ErrorBox(text);
-    return Show(owner, box.text, box.caption, box.icon, box.buttons);
+    return Show(owner, CMessage::Error(text));
 }
 
 CMessageBox::Answer CMessageBox::Confirm(QWidget* owner, const QString& text)
 {
-    const Box box = ConfirmationBox(text);
-    return Show(owner, box.text, box.caption, box.icon, box.buttons);
+    return Show(owner, CMessage::Confirmation(text));
 }
 
 void CMessageBox::SetHandler(Handler handler)

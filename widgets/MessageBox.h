@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Message.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,26 +13,23 @@ class QWidget;
 // own (printing the box instead of showing it). Call on the user-interface thread only.
 class CMessageBox {
 public:
-    enum Icon { IconInformation, IconError };
-    enum Buttons { Ok, YesNo };
+    using Icon = CMessage::Icon;
+    using Buttons = CMessage::Buttons;
+    static constexpr Icon IconInformation = CMessage::IconInformation;
+    static constexpr Icon IconError = CMessage::IconError;
+    static constexpr Buttons Ok = CMessage::Ok;
+    static constexpr Buttons YesNo = CMessage::YesNo;
     enum Answer { AnswerOk, AnswerYes, AnswerNo };
 
-    struct Box {
-        QString text;
-        QString caption;
-        Icon icon;
-        Buttons buttons;
-    };
+    using Box = CMessage;
     using Handler = std::function<Answer(QWidget* owner, const Box& box)>;
 
     static Answer Show(QWidget* owner, const QString& text, const QString& caption, Icon icon, Buttons buttons);
     static Answer Information(QWidget* owner, const QString& text); // "Information", OK
     static Answer Error(QWidget* owner, const QString& text); // "Error", OK
     static Answer Confirm(QWidget* owner, const QString& text); // "Confirmation", Yes/No
-    // The boxes that Information and Confirm show, for a view that answers them another way.
-    static Box InformationBox(const QString& text);
-    static Box ConfirmationBox(const QString& text);
-    static Box ErrorBox(const QString& text);
+    // Shows a message as its box.
+    static Answer Show(QWidget* owner, const CMessage& message);
 
     // Replaces the on-screen box (the headless mode; tests). An empty handler restores the screen.
     static void SetHandler(Handler handler);

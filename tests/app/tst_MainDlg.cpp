@@ -1,5 +1,6 @@
 #include "app/MainDlg.h"
-#include "browser/HTMLCtrl.h"
+#include "support/app/SessionWindow.h"
+#include "app/HTMLCtrl.h"
 #include "platform/SignalNotifier.h"
 #include "resources/ResourceIds.h"
 #include "resources/Version.h"
@@ -44,7 +45,7 @@ class tst_MainDlg : public QObject {
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TempDataDir> m_dir;
-    std::unique_ptr<CMainDlg> m_dlg;
+    std::unique_ptr<SessionWindow> m_dlg;
     std::unique_ptr<QSignalSpy> m_ended;
     QList<int> m_progress;
     std::deque<CMessageBox::Answer> m_answers; // for Yes/No boxes, in order; No when empty
@@ -59,7 +60,7 @@ class tst_MainDlg : public QObject {
         if (threeSites && files.scriptUrls.isEmpty())
             files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
         files.Write(*m_dir);
-        m_dlg = std::make_unique<CMainDlg>();
+        m_dlg = std::make_unique<SessionWindow>();
         m_dlg->show();
         m_ended = std::make_unique<QSignalSpy>(m_dlg.get(), &CMainDlg::RunFinished);
         connect(Control<QProgressBar>(m_dlg.get(), Ids::IDC_PROGRESS), &QProgressBar::valueChanged, this,
@@ -238,7 +239,7 @@ private slots:
         Open();
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeFinished));
         QCOMPARE(Rows(), SecondSiteFailsRows());
         QCOMPARE(m_progress, QList<int>({ 33, 66, 100 }));
         QCOMPARE(Text(Ids::IDC_TOTAL), QStringLiteral("3"));
@@ -283,7 +284,7 @@ private slots:
         VerifyCommands(false, true, true);
         Click(Ids::IDC_PAUSE);
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomePaused));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomePaused));
         QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2) }));
         QCOMPARE(Text(Ids::IDC_FAILED), QStringLiteral("0"));
         QCOMPARE(m_progress, QList<int>({ 33 }));
@@ -299,7 +300,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m_server->RequestsTo("/two.php").size() == 2; }, 30000));
         QVERIFY(resumed.elapsed() >= 1000); // the delay comes before the resumed site
         QVERIFY(WaitRunEnded(2));
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeFinished));
         QCOMPARE(Rows(),
             QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1), "SUBMITTING " + Site(2), "SUBMITTING " + Site(2),
                 "ERROR " + Site(2), "SUBMITTING " + Site(3), "DONE " + Site(3) }));
@@ -319,7 +320,7 @@ private slots:
         QTRY_COMPARE(Text(Ids::IDC_IN_PROGRESS), QStringLiteral("1"));
         m_server->ReleaseHeld();
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeFinished));
         QCOMPARE(Text(Ids::IDC_IN_PROGRESS), QStringLiteral("0"));
         QCOMPARE(Rows(), SecondSiteFailsRows());
         QCOMPARE(m_dlg->Browser()->Controller(), &m_dlg->Session().Browser());
@@ -356,7 +357,7 @@ private slots:
         QVERIFY(WaitHeld("/two.php"));
         MenuItem(Ids::ID_STOP_SUBMISSION)->trigger();
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeStopped));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeStopped));
         QCOMPARE(Log().mid(Log().size() - 2), QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped" }));
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 1, 0) });
         QCOMPARE(Rows().size(), 3);
@@ -377,7 +378,7 @@ private slots:
         Open(files);
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeFinished));
         QCOMPARE(Rows(), SecondSiteFailsRows());
         QCOMPARE(Log().mid(3), SecondSiteFailsLog());
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
@@ -402,7 +403,7 @@ private slots:
         });
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeStopped));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeStopped));
         QCOMPARE(Log().mid(Log().size() - 2), QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped" }));
         QCOMPARE(Rows().size(), 3);
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 1, 0) });
@@ -550,7 +551,7 @@ private slots:
         QVERIFY(WaitHeld("/two.php"));
         MenuItem(Ids::ID_SERVERS)->trigger();
         MenuItem(Ids::ID_CATEGORIES)->trigger();
-        m_dlg->Settings().viewHTML = false;
+        m_dlg->Session().Settings().viewHTML = false;
         MenuItem(Ids::ID_SETTINGS)->trigger();
         const QString refusal
             = QStringLiteral("You can access application configuration only when submission process is not active.");
@@ -626,7 +627,7 @@ private slots:
         Open(files, false);
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeRefused));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeRefused));
         QCOMPARE(Shown(), QStringList({ box, RunFiles::SummaryText(sites, 0, 0) }));
         QCOMPARE(Log().mid(3), QStringList({ "Submission process started", line, "Submission process finished" }));
         QVERIFY(Rows().isEmpty());
@@ -641,7 +642,7 @@ private slots:
         m_answers = { CMessageBox::AnswerNo };
         Click(Ids::IDC_START);
         QVERIFY(WaitRunEnded());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeFinished));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeFinished));
         QCOMPARE(Shown(), QStringList({ "Next submission?", RunFiles::SummaryText(3, 1, 0) }));
         QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1) }));
         QCOMPARE(Log().last(), QStringLiteral("Submission process finished"));
@@ -700,7 +701,7 @@ private slots:
         QCOMPARE(::kill(::getpid(), signalNumber), 0);
         QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
         QVERIFY(!m_dlg->isVisible());
-        QCOMPARE(LastOutcome(), int(IRunView::OutcomeStopped));
+        QCOMPARE(LastOutcome(), int(CSession::OutcomeStopped));
         m_ended.reset();
         m_dlg.reset();
 

@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include "support/app/SessionWindow.h"
 #include "pad/StandardCategories.h"
 #include "platform/ExclusiveFile.h"
 #include "resources/ResourceIds.h"
@@ -79,7 +80,7 @@ private slots:
         const QByteArray loaded = m_dir->Read(name);
         // The window's version: its files as it loaded them, settings.ini in the form a save gives.
         const QByteArray ours = name == kSettings ? QByteArray(loaded).replace("\r\n", "\n") : loaded;
-        auto window = std::make_unique<CMainDlg>();
+        auto window = std::make_unique<SessionWindow>();
         window->show();
         CMessageBox::TakeShown();
 
@@ -121,7 +122,7 @@ private slots:
     void commandsSaveTheirFiles()
     {
         WriteFiles();
-        auto window = std::make_unique<CMainDlg>();
+        auto window = std::make_unique<SessionWindow>();
         window->show();
         const QStringList logAtStart = Log();
 
@@ -129,7 +130,7 @@ private slots:
             dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_ADD_STANDARD))->click();
             dialog->close();
         });
-        window->OnCommand(Ids::ID_CATEGORIES);
+        window->Action(Ids::ID_CATEGORIES)->trigger();
         QVERIFY(categories.Opened());
         QByteArray expected = "Games\r\n";
         for (const QString& name : CStandardCategories::GetAll()) {
@@ -142,7 +143,7 @@ private slots:
             dialog->findChild<QLineEdit*>(Ids::ControlName(Ids::IDC_EMAIL))->setText(QStringLiteral("new@me.example"));
             dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_OK))->click();
         });
-        window->OnCommand(Ids::ID_SETTINGS);
+        window->Action(Ids::ID_SETTINGS)->trigger();
         QVERIFY(settings.Opened());
         QVERIFY(m_dir->Read(kSettings).contains("email=new@me.example"));
 
@@ -153,7 +154,7 @@ private slots:
             dialog->findChild<QLineEdit*>(QStringLiteral("source"))->setText(m_dir->FilePath("list.txt"));
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
-        window->OnCommand(Ids::ID_UPDATE_SERVERS);
+        window->Action(Ids::ID_UPDATE_SERVERS)->trigger();
         QVERIFY(source.Opened());
         QCOMPARE(m_dir->Read(kServers), servers + ServerLines({ added }));
         QCOMPARE(Texts(CMessageBox::TakeShown()),
@@ -172,7 +173,7 @@ private slots:
     void conflictIsToldOnce()
     {
         WriteFiles();
-        auto window = std::make_unique<CMainDlg>();
+        auto window = std::make_unique<SessionWindow>();
         window->show();
         CMessageBox::TakeShown();
         m_dir->Write(kCategories, "Games\r\nTools\r\n");
@@ -181,7 +182,7 @@ private slots:
                 dialog->findChild<QPushButton*>(Ids::ControlName(Ids::IDC_ADD_STANDARD))->click();
                 dialog->close();
             });
-            window->OnCommand(Ids::ID_CATEGORIES);
+            window->Action(Ids::ID_CATEGORIES)->trigger();
             QVERIFY(categories.Opened());
         }
         const QByteArray ours = m_dir->Read(kCategories + ".unsaved");
@@ -212,7 +213,7 @@ private slots:
     {
         QFETCH(QString, held);
         WriteFiles();
-        auto window = std::make_unique<CMainDlg>();
+        auto window = std::make_unique<SessionWindow>();
         window->show();
         CMessageBox::TakeShown();
         CExclusiveFile holder;
@@ -261,7 +262,7 @@ private slots:
                 + "\n\nThe list is shown read-only, since changes to it would not be saved.";
         };
         {
-            CMainDlg window;
+            SessionWindow window;
             window.show();
             QCOMPARE(Texts(CMessageBox::TakeShown()),
                 QStringList { "Error: Database file could not be loaded because of this error: " + error });
@@ -276,7 +277,7 @@ private slots:
                         enabled << dialog->findChild<QPushButton*>(Ids::ControlName(id))->isEnabled();
                     dialog->close();
                 });
-                window.OnCommand(command);
+                window.Action(command)->trigger();
                 QVERIFY(driver.Opened());
                 QCOMPARE(enabled, QList<bool>({ loaded, loaded, loaded }));
                 const QString why = name == broken ? error : notRead;

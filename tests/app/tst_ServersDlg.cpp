@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include "support/app/SessionWindow.h"
 #include "dialogs/ServerEditDlg.h"
 #include "dialogs/ServersDlg.h"
 #include "resources/ResourceIds.h"
@@ -377,12 +378,12 @@ void tst_ServersDlg::addedInTheMainWindowSurvivesARestart()
         QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("Thank you") };
     auto openServers = [](CMainDlg& window, const std::function<void(QWidget*)>& action) {
         ModalDriver driver(action);
-        window.OnCommand(Ids::ID_SERVERS);
+        window.Action(Ids::ID_SERVERS)->trigger();
         return driver.Opened();
     };
     int rows = 0;
     {
-        CMainDlg window;
+        SessionWindow window;
         window.show();
         QVERIFY(openServers(window, [&](QWidget* dialog) {
             ModalDriver editor(EditServer(fields));
@@ -395,7 +396,7 @@ void tst_ServersDlg::addedInTheMainWindowSurvivesARestart()
     const QByteArray saved = dir.Read(QStringLiteral("servers.dat"));
     QVERIFY(saved.endsWith("\r\nhttp://added.test/pad.php|POST|p|c|e|Thank you\r\n"));
 
-    CMainDlg window;
+    SessionWindow window;
     window.show();
     QStringList last;
     int rowsAtStart = 0;

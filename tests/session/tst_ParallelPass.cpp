@@ -128,10 +128,11 @@ private slots:
             TempDataDir dir;
             Files(urls, 0).Write(dir);
             RecordingView view(true);
-            CSession session(view);
+            CSession session;
+            view.Attach(session);
             session.Load();
             session.Start();
-            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 120000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 120000);
             for (int i = 0; i < sites; ++i) {
                 QCOMPARE(hosts.RequestsOf(i).size(), size_t(1));
                 sequential << RequestBytes(hosts.RequestsOf(i).front());
@@ -144,10 +145,11 @@ private slots:
         RecordingView view(true);
         QString report;
         {
-            CSession session(view);
+            CSession session;
+            view.Attach(session);
             session.Load();
             session.Start();
-            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 120000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 120000);
             QCOMPARE(session.BrowserCount(), 4);
             report = session.LastReportPath();
         }
@@ -230,14 +232,15 @@ private slots:
         TempDataDir dir;
         Files(urls).Write(dir);
         RecordingView view(true);
-        CSession session(view);
+        CSession session;
+        view.Attach(session);
         session.Load();
         session.Start();
         QTRY_COMPARE_WITH_TIMEOUT(hosts.Held(sites), 4, 60000);
         QTRY_COMPARE(view.InProgress(), 4);
         if (!pause) {
             session.Stop();
-            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeStopped), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeStopped), 60000);
             for (auto& server : hosts.servers)
                 server->ReleaseHeld();
             // The run has ended: no slot is left that could send anything.
@@ -250,7 +253,7 @@ private slots:
             return;
         }
         session.Pause();
-        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomePaused), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomePaused), 60000);
         QVERIFY(session.IsPaused());
         QCOMPARE(hosts.RequestCount(sites), 4);
         hosts.Answer(sites, 0);
@@ -258,7 +261,7 @@ private slots:
             server->ReleaseHeld();
         view.ClearOutcome();
         session.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 60000);
         const QStringList told = view.Told();
         for (int i = 0; i < sites; ++i) {
             QCOMPARE(hosts.RequestsOf(i).size(), size_t(i < 4 ? 2 : 1));
@@ -295,10 +298,11 @@ private slots:
         files.siteTimeout = 2;
         files.Write(dir);
         RecordingView view(true);
-        CSession session(view);
+        CSession session;
+        view.Attach(session);
         session.Load();
         session.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 60000);
         const QStringList told = view.Told();
         const qsizetype timedOut = told.indexOf("ERROR " + urls.at(1) + " timed-out");
         QVERIFY2(timedOut >= 0, qPrintable(told.join('\n')));
@@ -325,10 +329,11 @@ private slots:
         files.manualMode = true;
         files.Write(dir);
         RecordingView view(true);
-        CSession session(view);
+        CSession session;
+        view.Attach(session);
         session.Load();
         session.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 60000);
         QCOMPARE(Count(view.Told(), "Confirmation: Next submission?"), sites - 1);
         QVERIFY(view.MaxInProgress() <= 1);
         for (int i = 1; i < sites; ++i) {

@@ -33,10 +33,11 @@ private slots:
 
         RecordingView view;
         {
-            CSession session(view);
+            CSession session;
+            view.Attach(session);
             session.Load();
             session.Start();
-            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(IRunView::OutcomeFinished), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 60000);
             QVERIFY(!session.LastReportPath().isEmpty());
             QCOMPARE(server.RequestsTo("/yes.php").size(), size_t(1));
             QCOMPARE(server.RequestsTo("/no.php").size(), size_t(1));
@@ -66,7 +67,8 @@ private slots:
             + " is not a valid server description: it has fewer than six fields separated by \"|\".";
         RecordingView view;
         {
-            CSession session(view);
+            CSession session;
+            view.Attach(session);
             session.Load();
         }
         QCOMPARE(view.Told(), QStringList { "Error: " + error });

@@ -6,8 +6,7 @@
 #include "settings/EventLog.h"
 #include "submission/GetMethod.h"
 #include "submission/IBrowserControl.h"
-#include "submission/IRunView.h"
-#include "submission/ISubmissionEvents.h"
+#include "submission/IRunEvents.h"
 #include "submission/PassSettings.h"
 #include "submission/SubmissionRun.h"
 #include "support/platform/LogMessages.h"
@@ -97,36 +96,36 @@ private:
     QStringList m_requests;
 };
 
-// Records what the run shows; answers "Next submission?" from a queue (No when it runs dry).
-class RecordingView : public IRunView {
+// Records what the run tells; answers "Next submission?" from a queue (No when it runs dry).
+class RecordingView : public IRunEvents {
 public:
-    void EnableCommand(Command command, bool enabled) override
+    enum Command { CommandStart, CommandPause, CommandStop };
+    enum Counter { CounterTotal, CounterSucceeded, CounterFailed };
+
+    void OnCommandsChanged(const Commands& commands) override
     {
         std::scoped_lock guard(m_mutex);
-        enabled_[command] = enabled;
+        enabled_[CommandStart] = commands.start;
+        enabled_[CommandPause] = commands.pause;
+        enabled_[CommandStop] = commands.stop;
     }
-    void SetCounterText(Counter counter, const QString& text) override
+    void OnPassStarted(const PassStart& start) override
     {
         std::scoped_lock guard(m_mutex);
-        counters[counter] = text;
-    }
-    void SetProgress(int percent) override
-    {
-        std::scoped_lock guard(m_mutex);
-        progress.append(percent);
-    }
-    void SetInProgress(int) override { }
-    void DeleteAllRows() override
-    {
-        std::scoped_lock guard(m_mutex);
+        counters[CounterTotal] = QString::number(start.total);
+        if (start.resumed)
+            return;
+        counters[CounterSucceeded] = counters[CounterFailed] = QStringLiteral("0");
+        progress.append(0);
         rows.clear();
     }
-    void AppendRow(const QString& status, const QString& scriptUrl) override
+    void OnInProgress(int) override { }
+    void OnSiteStarted(const CSiteResult& site, int) override
     {
         std::scoped_lock guard(m_mutex);
-        rows.append(status + QLatin1Char(' ') + scriptUrl);
+        rows.append(QStringLiteral("SUBMITTING ") + site.scriptUrl);
     }
-    void SiteFinished(const SiteEnd& end) override
+    void OnSiteEnded(const SiteEnd& end) override
     {
         std::scoped_lock guard(m_mutex);
         counters[CounterSucceeded] = QString::number(end.accepted);
@@ -150,7 +149,7 @@ public:
         answers.pop_front();
         return yes;
     }
-    void RunEnded(Outcome outcome) override
+    void OnPassEnded(Outcome outcome) override
     {
         {
             std::scoped_lock guard(m_mutex);
@@ -183,8 +182,8 @@ const QString kSite1 = QStringLiteral("http://127.0.0.1:9/one.php");
 const QString kSite2 = QStringLiteral("http://127.0.0.1:9/two-reject.php");
 const QString kSite3 = QStringLiteral("http://127.0.0.1:9/three.php");
 
-// A window stand-in that owns what the real one owns and forwards the worker's calls to the run.
-class Fixture : public ISubmissionEvents {
+// A session stand-in that owns what the real one owns.
+class Fixture {
 public:
     Fixture(
         int delay, int sites = 3, int categories = 1, int categoryIndex = 0, bool manual = false, int parallelSites = 1)
@@ -212,14 +211,10 @@ public:
         for (int i = 0; i < categories; ++i)
             this->categories.Add(CCategory(QStringLiteral("Games")));
         run = std::make_unique<CSubmissionRun>(lock, view, servers, this->categories, *log);
-        if (parallelSites == 1) {
-            run->SetBrowser(&browser);
-        } else {
-            std::vector<IBrowserControl*> all { &browser };
-            for (int i = 1; i < parallelSites; ++i)
-                all.push_back(&slotBrowsers.emplace_back());
-            run->SetBrowsers(all);
-        }
+        std::vector<IBrowserControl*> all { &browser };
+        for (int i = 1; i < parallelSites; ++i)
+            all.push_back(&slotBrowsers.emplace_back());
+        run->SetBrowsers(all);
     }
     ~Fixture()
     {
@@ -230,11 +225,7 @@ public:
         run.reset();
     }
 
-    int OnSubmissionStart() override { return run->OnSubmissionStart(); }
-    int OnSubmissionProcess() override { return run->OnSubmissionProcess(); }
-    int OnSubmissionFinish() override { return run->OnSubmissionFinish(); }
-
-    void Start() { run->Start(this, CPassSettings::Read(*settings, categories)); }
+    void Start() { run->Start(CPassSettings::Read(*settings, categories)); }
     bool WaitEnded() { return view.ended.Wait(10000); }
     QStringList Log() const { return LogMessages(dir.FilePath(QStringLiteral("run.log"))); }
 
@@ -288,16 +279,16 @@ private slots:
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.rows, ThreeSitesRows());
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
-        QCOMPARE(f.view.counters[IRunView::CounterTotal], QStringLiteral("3"));
-        QCOMPARE(f.view.counters[IRunView::CounterSucceeded], QStringLiteral("2"));
-        QCOMPARE(f.view.counters[IRunView::CounterFailed], QStringLiteral("1"));
+        QCOMPARE(f.view.counters[RecordingView::CounterTotal], QStringLiteral("3"));
+        QCOMPARE(f.view.counters[RecordingView::CounterSucceeded], QStringLiteral("2"));
+        QCOMPARE(f.view.counters[RecordingView::CounterFailed], QStringLiteral("1"));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
-        QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
+        QCOMPARE(f.view.outcomes, QList<IRunEvents::Outcome>({ IRunEvents::OutcomeFinished }));
         QCOMPARE(f.Log(), ThreeSitesLog());
-        QCOMPARE(f.run->GetPosition(), -2);
-        QVERIFY(f.view.enabled_[IRunView::CommandStart]);
-        QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
-        QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
+        QCOMPARE(f.run->GetState(), EPassState::finished);
+        QVERIFY(f.view.enabled_[RecordingView::CommandStart]);
+        QVERIFY(!f.view.enabled_[RecordingView::CommandPause]);
+        QVERIFY(!f.view.enabled_[RecordingView::CommandStop]);
         QVERIFY(f.browser.Requests().at(0).startsWith(kSite1 + "?padurl=http://me.example/pad.xml&cat=Games"));
         QStringList results;
         for (const CSiteResult& result : f.view.results) {
@@ -327,9 +318,9 @@ private slots:
         QCOMPARE(f.view.rows, ThreeSitesRows());
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
-        QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeFinished }));
+        QCOMPARE(f.view.outcomes, QList<IRunEvents::Outcome>({ IRunEvents::OutcomeFinished }));
         QCOMPARE(f.Log(), ThreeSitesLog());
-        QCOMPARE(f.run->GetPosition(), -2);
+        QCOMPARE(f.run->GetState(), EPassState::finished);
         qsizetype requests = f.browser.Requests().size();
         for (ScriptedBrowser& slot : f.slotBrowsers)
             requests += slot.Requests().size();
@@ -400,15 +391,16 @@ private slots:
         QVERIFY(f.browser.reached.Wait(10000));
         f.run->Pause();
         QVERIFY(f.WaitEnded());
-        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomePaused);
+        QCOMPARE(f.view.outcomes.last(), IRunEvents::OutcomePaused);
         QCOMPARE(f.view.rows, QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2 }));
-        QCOMPARE(f.view.counters[IRunView::CounterFailed], QStringLiteral("0"));
+        QCOMPARE(f.view.counters[RecordingView::CounterFailed], QStringLiteral("0"));
         QCOMPARE(f.view.boxes, QStringList());
         QCOMPARE(f.Log().last(), QStringLiteral("Submission process paused"));
-        QCOMPARE(f.run->GetPosition(), 1);
-        QVERIFY(f.view.enabled_[IRunView::CommandStart]);
-        QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
-        QVERIFY(f.view.enabled_[IRunView::CommandStop]);
+        QCOMPARE(f.run->GetState(), EPassState::open);
+        QCOMPARE(f.run->GetDone(), 1);
+        QVERIFY(f.view.enabled_[RecordingView::CommandStart]);
+        QVERIFY(!f.view.enabled_[RecordingView::CommandPause]);
+        QVERIFY(f.view.enabled_[RecordingView::CommandStop]);
 
         f.browser.Hold(QString());
         QElapsedTimer resumed;
@@ -416,7 +408,7 @@ private slots:
         f.Start();
         QVERIFY(f.WaitEnded());
         QVERIFY(resumed.elapsed() >= 1000); // a resumed run waits before its first site
-        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeFinished);
+        QCOMPARE(f.view.outcomes.last(), IRunEvents::OutcomeFinished);
         QCOMPARE(f.view.rows,
             QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2, "SUBMITTING " + kSite2,
                 "ERROR " + kSite2, "SUBMITTING " + kSite3, "DONE " + kSite3 }));
@@ -432,13 +424,13 @@ private slots:
         QVERIFY(f.browser.reached.Wait(10000));
         f.run->Stop();
         QVERIFY(f.WaitEnded());
-        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeStopped);
+        QCOMPARE(f.view.outcomes.last(), IRunEvents::OutcomeStopped);
         QCOMPARE(
             f.Log().mid(f.Log().size() - 2), QStringList({ "SUBMITTING: " + kSite2, "Submission process stopped" }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 1, 0) }));
-        QCOMPARE(f.run->GetPosition(), -1);
-        QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
-        QVERIFY(f.view.enabled_[IRunView::CommandStart]);
+        QCOMPARE(f.run->GetState(), EPassState::stopped);
+        QVERIFY(!f.view.enabled_[RecordingView::CommandStop]);
+        QVERIFY(f.view.enabled_[RecordingView::CommandStart]);
     }
 
     void stopWhilePausedEndsThePassAtOnce()
@@ -453,8 +445,8 @@ private slots:
         QCOMPARE(f.Log().mid(f.Log().size() - 2),
             QStringList({ "Submission process paused", "Submission process stopped" }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 1, 0) }));
-        QVERIFY(!f.view.enabled_[IRunView::CommandStop]);
-        QVERIFY(!f.view.enabled_[IRunView::CommandPause]);
+        QVERIFY(!f.view.enabled_[RecordingView::CommandStop]);
+        QVERIFY(!f.view.enabled_[RecordingView::CommandPause]);
 
         f.browser.Hold(QString());
         f.Start(); // a new pass: the list starts empty
@@ -495,11 +487,11 @@ private slots:
         Fixture f(0, sites, categories, categoryIndex);
         f.Start();
         QVERIFY(f.WaitEnded());
-        QCOMPARE(f.view.outcomes, QList<IRunView::Outcome>({ IRunView::OutcomeRefused }));
+        QCOMPARE(f.view.outcomes, QList<IRunEvents::Outcome>({ IRunEvents::OutcomeRefused }));
         QCOMPARE(f.view.boxes, QStringList({ box, Summary(total, 0, 0) }));
         QCOMPARE(f.Log(), QStringList({ "Submission process started", line, "Submission process finished" }));
         QCOMPARE(f.view.rows, QStringList());
-        QCOMPARE(f.run->GetPosition(), -2);
+        QCOMPARE(f.run->GetState(), EPassState::finished);
     }
 
     void manualModeAsksBeforeEveryLaterSite()
@@ -510,8 +502,8 @@ private slots:
         QVERIFY(f.WaitEnded());
         QCOMPARE(f.view.boxes, QStringList({ "Next submission?", "Next submission?", Summary(3, 1, 1) }));
         QCOMPARE(f.view.rows.size(), 4);
-        QCOMPARE(f.view.outcomes.last(), IRunView::OutcomeFinished);
-        QCOMPARE(f.run->GetPosition(), -2);
+        QCOMPARE(f.view.outcomes.last(), IRunEvents::OutcomeFinished);
+        QCOMPARE(f.run->GetState(), EPassState::finished);
     }
 
     void startWhileActiveLaunchesNothing()

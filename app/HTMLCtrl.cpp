@@ -1,4 +1,4 @@
-#include "browser/HTMLCtrl.h"
+#include "app/HTMLCtrl.h"
 
 #include "browser/PageController.h"
 #include "resources/ResourceIds.h"

@@ -1,7 +1,8 @@
-#include "app/ConsoleView.h"
+#include "console/ConsoleView.h"
 
-#include "app/ConsoleOutput.h"
+#include "console/ConsoleOutput.h"
 #include "platform/ControlEscape.h"
+#include "session/Session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,10 +10,20 @@
 #include <poll.h>
 #include <unistd.h>
 
-CConsoleView::CConsoleView()
+CConsoleView::CConsoleView(CSession& session)
 {
     if (::pipe2(m_cutFds, O_CLOEXEC) != 0)
         m_cutFds[0] = m_cutFds[1] = -1;
+    connect(&session, &CSession::SiteStarted, this, &CConsoleView::OnSiteStarted);
+    connect(&session, &CSession::SiteEnded, this, [this](const CSession::SiteEnd& end) {
+        QString row = end.status + QLatin1Char('\t') + EscapeControls(end.result.scriptUrl) + QLatin1Char('\t')
+            + SiteOutcomeWord(end.result.outcome);
+        if (!end.result.detail.isEmpty())
+            row += QLatin1Char('\t') + EscapeControls(end.result.detail);
+        PrintLine(row, false);
+    });
+    connect(&session, &CSession::MessageShown, this, &CConsoleView::OnMessage);
+    session.SetPrompt(this);
 }
 
 CConsoleView::~CConsoleView()
@@ -30,18 +41,6 @@ bool CConsoleView::PrintLine(const QString& line, bool always)
         return false;
     ConsoleOutput::Print(stdout, line);
     return true;
-}
-
-CMessageBox::Answer CConsoleView::Answer(const CMessageBox::Box& box, bool always)
-{
-    const bool printed = PrintLine(box.caption + QStringLiteral(": ") + box.text, always);
-    if (box.buttons != CMessageBox::YesNo)
-        return CMessageBox::AnswerOk;
-    QByteArray line;
-    if (!printed || !ReadAnswerLine(&line))
-        return CMessageBox::AnswerNo;
-    const QByteArray answer = line.trimmed().toLower();
-    return answer == "y" || answer == "yes" ? CMessageBox::AnswerYes : CMessageBox::AnswerNo;
 }
 
 bool CConsoleView::ReadAnswerLine(QByteArray* line)
@@ -86,42 +85,23 @@ void CConsoleView::Shutdown()
     Interrupt();
 }
 
-void CConsoleView::AppendRow(const QString& status, const QString& scriptUrl)
+void CConsoleView::OnSiteStarted(const CSiteResult& site)
 {
-    PrintLine(status + QLatin1Char('\t') + EscapeControls(scriptUrl), false);
+    PrintLine(QStringLiteral("SUBMITTING\t") + EscapeControls(site.scriptUrl), false);
 }
 
-void CConsoleView::SiteFinished(const SiteEnd& end)
+// The boxes the window shows for the same messages; an error is printed even while closing.
+void CConsoleView::OnMessage(const CMessage& message)
 {
-    QString row = end.status + QLatin1Char('\t') + EscapeControls(end.result.scriptUrl) + QLatin1Char('\t')
-        + SiteOutcomeWord(end.result.outcome);
-    if (!end.result.detail.isEmpty())
-        row += QLatin1Char('\t') + EscapeControls(end.result.detail);
-    PrintLine(row, false);
-}
-
-// The boxes the window shows for the same calls.
-void CConsoleView::ShowInformation(const QString& text)
-{
-    Answer(CMessageBox::InformationBox(text), false);
-}
-
-void CConsoleView::ShowError(const QString& text)
-{
-    Answer(CMessageBox::ErrorBox(text), true);
+    PrintLine(message.caption + QStringLiteral(": ") + message.text, message.icon == CMessage::IconError);
 }
 
 bool CConsoleView::AskYesNo(const QString& text)
 {
-    return Answer(CMessageBox::ConfirmationBox(text), false) == CMessageBox::AnswerYes;
-}
-
-void CConsoleView::RunEnded(Outcome outcome)
-{
-    {
-        std::scoped_lock guard(m_mutex);
-        if (m_bShutDown)
-            return;
-    }
-    emit Ended(outcome);
+    const CMessage question = CMessage::Confirmation(text);
+    QByteArray line;
+    if (!PrintLine(question.caption + QStringLiteral(": ") + question.text, false) || !ReadAnswerLine(&line))
+        return false;
+    const QByteArray answer = line.trimmed().toLower();
+    return answer == "y" || answer == "yes";
 }

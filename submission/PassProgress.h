@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Where a pass stands. A pass is open from its first start until it finishes or is stopped; a
+// paused pass stays open and resumes with the sites it has not done.
+enum class EPassState {
+    none, // no pass has started yet
+    open, // running, or paused
+    stopped,
+    finished, // every site done, manual mode's No, or refused
+};
+
+// The progress of the open pass: which of its sites are done and how they counted. Plain data,
+// guarded by the run's lock.
+class CPassProgress {
+public:
+    // A new pass over `sites` sites, none done.
+    void Begin(std::size_t sites);
+    // Site `index` of the pass ended: accepted or not.
+    void Done(std::size_t index, bool accepted);
+
+    std::int32_t DoneCount() const { return m_nDone; }
+    std::int32_t Accepted() const { return m_nAccepted; }
+    std::int32_t Rejected() const { return m_nRejected; }
+    const std::vector<bool>& DoneSites() const { return m_done; }
+
+private:
+    std::vector<bool> m_done; // per site of the pass, in pass order
+    std::int32_t m_nDone = 0;
+    std::int32_t m_nAccepted = 0;
+    std::int32_t m_nRejected = 0;
+};
