@@ -74,7 +74,7 @@ const char kDescription[] = "Sends your PAD file's URL to every site of the serv
 QString RowText(const OptionRow& row, const char* text)
 {
     const QString result = QString::fromLatin1(text);
-    if (!row.range)
+    if (!row.range || !result.contains(QLatin1String("%1")))
         return result;
     const CAppSettings::Bounds bounds = CAppSettings::Range(row.range);
     return result.arg(bounds.minimum).arg(bounds.maximum);
@@ -125,8 +125,7 @@ QString FindUsageError(const QStringList& arguments)
         else if (++i < arguments.size())
             value = arguments.at(i);
         if (value.isEmpty() || value.startsWith(QLatin1String("--")))
-            return QStringLiteral("--%1 needs ").arg(QLatin1String(row->longName))
-                + RowText(*row, row->missingValue);
+            return QStringLiteral("--%1 needs ").arg(QLatin1String(row->longName)) + RowText(*row, row->missingValue);
     }
     return QString();
 }

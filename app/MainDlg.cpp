@@ -1,8 +1,8 @@
 #include "app/MainDlg.h"
 
+#include "app/HTMLCtrl.h"
 #include "app/HelpLinks.h"
 #include "app/UpdateServersCommand.h"
-#include "app/HTMLCtrl.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/CategoriesDlg.h"
 #include "dialogs/PadFetchDlg.h"

@@ -8,9 +8,9 @@
 
 #include "SiteServer.h"
 #include "WindowPass.h"
+#include "app/HTMLCtrl.h"
 #include "app/SandboxCheck.h"
 #include "browser/BrowserProfile.h"
-#include "app/HTMLCtrl.h"
 #include "browser/PageController.h"
 #include "settings/AppSettings.h"
 #include "support/platform/HeadlessProcess.h"

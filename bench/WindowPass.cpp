@@ -1,8 +1,8 @@
 #include "WindowPass.h"
 
 #include "app/MainDlg.h"
-#include "support/app/SessionWindow.h"
 #include "resources/ResourceIds.h"
+#include "support/app/SessionWindow.h"
 #include "support/platform/TempDataDir.h"
 #include "widgets/MessageBox.h"
 

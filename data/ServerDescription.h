@@ -22,7 +22,7 @@ public:
     void SetLockedValues(const Values& values);
 
     QString m_strScriptUrl;
-    CRequestMethod* m_pMethod; // not owned: one of the main window's two methods
+    CRequestMethod* m_pMethod; // not owned: one of the session's two methods
     QString m_strPadVar;
     QString m_strCategoryVar;
     QString m_strEmailVar;

@@ -5,7 +5,7 @@
 
 // An event a thread can wait on: Set wakes one waiter (auto-reset) or all of them (manual reset).
 // Cancel ends every wait, present and future, at once: the program's shutdown uses it so that no
-// worker stays blocked on a page, a delay or an answer while the window goes away.
+// worker stays blocked on a page, a delay or an answer while the session goes away.
 class CEvent {
 public:
     explicit CEvent(bool autoReset = true);

@@ -11,9 +11,9 @@
 class CEvent;
 
 // Carries calls from a worker thread over to the thread of a QObject (the user-interface thread)
-// and waits for them to be done, the way a cross-thread window call would. The wait is one of our
-// own, not a blocking queued connection, so that Shutdown can cut it short: a window being
-// destroyed never waits for a worker that waits for the window.
+// and waits for them to be done, the way a cross-thread call of the platform would. The wait is one of our
+// own, not a blocking queued connection, so that Shutdown can cut it short: an owner being
+// destroyed never waits for a worker that waits for the owner.
 class CUiDispatcher {
 public:
     explicit CUiDispatcher(QObject* context);

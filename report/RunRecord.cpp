@@ -172,21 +172,15 @@ void CRunRecord::Prune() const
 
 QString CRunRecord::Begin(const CPassInfo& pass)
 {
-    return Begin(pass.padUrl, pass.category, pass.email, pass.start, pass.totalSites, pass.retry);
-}
-
-QString CRunRecord::Begin(const QString& padUrl, const QString& category, const QString& email, const QDateTime& start,
-    int totalSites, bool retry)
-{
     std::scoped_lock guard(m_mutex);
     m_csv.close();
     m_bOn = false;
     m_strFolder.clear();
     m_strReport.clear();
     m_sites.clear();
-    m_pass = CPassInfo { padUrl, category, email, start, totalSites, retry };
+    m_pass = pass;
 
-    if (QString error = ClaimFolder(start); !error.isEmpty())
+    if (QString error = ClaimFolder(pass.start); !error.isEmpty())
         return Fail(error);
     Prune();
 

@@ -22,7 +22,7 @@ struct CSiteResult;
 //   report.html    the pass at a glance, written by Finish
 //
 //   CRunRecord record(CDataDir::Get());
-//   QString failure = record.Begin(padUrl, category, email, QDateTime::currentDateTime(), total, false);
+//   QString failure = record.Begin(pass);  // a CPassInfo: PAD URL, category, e-mail, start, sites
 //   ... failure = record.Add(result);   // for every site as it ends
 //   ... failure = record.Finish();      // when the pass ends, is stopped, or the program closes
 //
@@ -32,7 +32,7 @@ struct CSiteResult;
 // log). Every other call returns an empty text; before Begin and after a failure the calls do
 // nothing. What was written before the failure stays on the disk.
 //
-// Calls may come from different threads (the worker adds, the window finishes at close): a lock of
+// Calls may come from different threads (the slots add, the session finishes at close): a lock of
 // the record's own takes them one at a time, across the writing of a page too.
 class CRunRecord : public IPassRecord {
 public:
@@ -44,15 +44,13 @@ public:
     CRunRecord(const CRunRecord&) = delete;
     CRunRecord& operator=(const CRunRecord&) = delete;
 
-    // Creates the pass folder (runs/ too), named after the local time of `start`, and report.csv
-    // with its header, then deletes the oldest passes beyond kKeptPasses (a pass folder that cannot
-    // be deleted is left; that is no failure). Starts over when called again: a new folder, and a
-    // failure is reported again.
-    [[nodiscard]] QString Begin(const QString& padUrl, const QString& category, const QString& email,
-        const QDateTime& start, int totalSites, bool retry);
+    // Creates the pass folder (runs/ too), named after the local time of the pass's start, and
+    // report.csv with its header, then deletes the oldest passes beyond kKeptPasses (a pass folder
+    // that cannot be deleted is left; that is no failure). Starts over when called again: a new
+    // folder, and a failure is reported again.
+    [[nodiscard]] QString Begin(const CPassInfo& pass) override;
     // A site has ended: its line in report.csv, and its page when it brought one. A site added
     // again (paused and resumed) gets a second line; report.html shows its last result.
-    [[nodiscard]] QString Begin(const CPassInfo& pass) override;
     [[nodiscard]] QString Add(const CSiteResult& result) override;
     // Writes report.html (again, when it exists), replacing the whole file at once.
     [[nodiscard]] QString Finish() override;

@@ -15,7 +15,7 @@
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
 // The user's settings, kept in settings.ini (section "Settings") in the data folder: one store,
-// not copied. Construction loads them; only Save writes the file (the window saves on Settings OK
+// not copied. Construction loads them; only Save writes the file (the session saves on Settings OK
 // and at close). I/O failures are ignored: a missing file gives the defaults, a failed save goes
 // unnoticed. A pass reads what it needs once, as a plain value (submission/PassSettings.h).
 //

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the worker of a run calls, in this order and each once: prepare the window, submit to the
+// What the worker of a run calls, in this order and each once: prepare the pass, submit to the
 // sites, report how the run ended. All three run on the worker thread; each returns 1, which the
 // worker ignores.
 class ISubmissionEvents {

@@ -498,11 +498,9 @@ void CSubmissionRun::Pause()
 void CSubmissionRun::Stop()
 {
     bool active = false;
-    bool wasOpen = false;
     {
         std::scoped_lock guard(m_lock);
         active = IsActiveLocked();
-        wasOpen = m_eState == EPassState::open;
         m_eState = EPassState::stopped;
         if (active)
             m_pThread->RequestStop();
@@ -514,12 +512,10 @@ void CSubmissionRun::Stop()
             browser->StopAndRelease();
         return;
     }
-    // A paused pass ends here; its worker has gone already.
+    // A paused pass ends here; its worker has gone already, and told its end when it paused.
     m_log.Write(QStringLiteral("Submission process stopped"));
     FinishRecord(false);
     m_events.ShowInformation(Summary());
-    if (wasOpen)
-        m_events.OnPassEnded(IRunEvents::OutcomeStopped);
 }
 
 void CSubmissionRun::SetSiteTimeoutOverride(std::optional<std::int32_t> seconds)

@@ -14,7 +14,7 @@ class ISubmissionEvents;
 // The object does not delete itself: its owner keeps it (Launch hands it over) until the thread
 // has ended, so a pointer to it can never dangle. A worker is never killed: Terminate waits for
 // the thread, which returns promptly once the owner has cut its waits short (the delay, the page,
-// an answer from the window); the owner does that first.
+// an answer from the user-interface thread); the owner does that first.
 class CSubmissionThread : public CLockable {
 public:
     ~CSubmissionThread() override;

@@ -120,7 +120,12 @@ class tst_Headless : public QObject {
         return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -2;
     }
     void Interrupt() { Signal(SIGINT); }
-    void Signal(int signalNumber) { ::kill(static_cast<pid_t>(m_process->processId()), signalNumber); }
+    // Never to process 0, which would be the test's own process group.
+    void Signal(int signalNumber)
+    {
+        if (const auto pid = static_cast<pid_t>(m_process->processId()); pid > 0)
+            ::kill(pid, signalNumber);
+    }
     // A status row; a finished site's row also says its outcome: every site here that does not
     // accept answers with a page that says no.
     QByteArray Row(const char* status, int site) const
@@ -633,15 +638,19 @@ private slots:
 
     void secondInterruptEndsAtOnce()
     {
-        RunFiles files;
-        files.delay = 120; // Stop does not shorten the delay; the second Ctrl-C does not wait for it
-        Start(files);
-        QVERIFY(WaitForOutput(Row("DONE", 1)));
+        // The first Ctrl-C stops the pass at once now, even in the delay; a second one right behind
+        // it still ends the program without waiting for anything, saving as always.
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start();
+        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
         Interrupt();
-        QTest::qWait(300);
         Interrupt();
         QCOMPARE(Finish(10000), 130);
-        QCOMPARE(m_out, Row("SUBMITTING", 1) + Row("DONE", 1));
+        QVERIFY(m_out.startsWith(Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2)));
+        QVERIFY(!m_out.contains("\t" + Site(2).toUtf8() + "\t"));
         QCOMPARE(LogTail(4),
             QStringList(
                 { "Servers description database saved", "Categories database saved", "Application closed", "" }));
@@ -773,6 +782,30 @@ private slots:
         const QByteArray text = exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
         QVERIFY2(text.startsWith(output), text.constData());
         QVERIFY(!QFile::exists(m_dir->FilePath(QStringLiteral("settings.ini"))));
+    }
+
+    // A pass of one site at a time waits a minute between two sites: Ctrl-C and SIGTERM end that
+    // wait at once, with the summary, and nothing more is sent.
+    void signalEndsTheDelay_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("Ctrl-C") << SIGINT << 130;
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+    }
+    void signalEndsTheDelay()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitCode);
+        RunFiles files;
+        files.delay = 60;
+        Start(files);
+        QVERIFY(WaitForOutput(Row("DONE", 1)));
+        Signal(signalNumber);
+        // Well within the minute the delay would have taken.
+        QCOMPARE(Finish(20000), exitCode);
+        QVERIFY(m_out.endsWith(Row("DONE", 1) + Summary(3, 1, 0) + ReportLine()));
+        QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(0));
     }
 };
 

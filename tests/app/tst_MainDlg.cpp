@@ -1,9 +1,9 @@
-#include "app/MainDlg.h"
-#include "support/app/SessionWindow.h"
 #include "app/HTMLCtrl.h"
+#include "app/MainDlg.h"
 #include "platform/SignalNotifier.h"
 #include "resources/ResourceIds.h"
 #include "resources/Version.h"
+#include "support/app/SessionWindow.h"
 #include "support/platform/LogMessages.h"
 #include "support/platform/RunFiles.h"
 #include "support/platform/TempDataDir.h"
@@ -347,6 +347,32 @@ private slots:
         QVERIFY(WaitRunEnded(2));
         QCOMPARE(Rows().size(), 6);
         QCOMPARE(Shown(), QStringList { RunFiles::SummaryText(3, 2, 1) });
+    }
+
+    // A pass of one site at a time waits a minute between two sites: Pause and Stop end that wait
+    // at once, and nothing more is sent.
+    void pauseAndStopEndTheDelay_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("Pause") << int(Ids::IDC_PAUSE) << int(CSession::OutcomePaused);
+        QTest::newRow("Stop") << int(Ids::IDC_STOP) << int(CSession::OutcomeStopped);
+    }
+    void pauseAndStopEndTheDelay()
+    {
+        QFETCH(int, button);
+        QFETCH(int, outcome);
+        RunFiles files;
+        files.delay = 60;
+        Open(files);
+        Click(Ids::IDC_START);
+        QVERIFY(QTest::qWaitFor([&] { return Rows().size() == 2; }, 30000));
+        Click(button);
+        // Well within the minute the delay would have taken.
+        QVERIFY(QTest::qWaitFor([&] { return m_ended->count() >= 1; }, 20000));
+        QCOMPARE(LastOutcome(), outcome);
+        QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1) }));
+        QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(0));
     }
 
     void stopDuringASubmit()

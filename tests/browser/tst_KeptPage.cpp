@@ -1,4 +1,5 @@
 #include "report/RunRecord.h"
+#include "submission/PassInfo.h"
 #include "submission/SiteOutcome.h"
 #include "support/platform/TestHttpServer.h"
 
@@ -134,8 +135,8 @@ private slots:
     {
         CRunRecord record(m_dir.filePath(QStringLiteral("data")));
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     QDateTime::currentDateTime(), 1, false),
+        QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), QDateTime::currentDateTime(), 1, false }),
             QString());
         CSiteResult site;
         site.position = 1;

@@ -1,5 +1,5 @@
-#include "browser/BrowserProfile.h"
 #include "app/HTMLCtrl.h"
+#include "browser/BrowserProfile.h"
 #include "browser/PageController.h"
 #include "support/platform/TestHttpServer.h"
 #include "support/platform/WorkerCall.h"

@@ -1,5 +1,6 @@
 #include "report/RunHistory.h"
 #include "report/RunRecord.h"
+#include "submission/PassInfo.h"
 #include "submission/SiteOutcome.h"
 
 #include <QDir>
@@ -31,8 +32,9 @@ CSiteResult Result(int position, const QString& url, ESiteOutcome outcome, const
 QString Pass(const QString& dataDir, int day, const QList<CSiteResult>& results, bool ended)
 {
     CRunRecord record(dataDir);
-    const QString failure = record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-        QDateTime(QDate(2024, 5, day), QTime(10, 30)), int(results.size()), false);
+    const QString failure
+        = record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
+            QDateTime(QDate(2024, 5, day), QTime(10, 30)), int(results.size()), false });
     for (const CSiteResult& result : results) {
         if (QString error = record.Add(result); !error.isEmpty())
             return error;

@@ -1,5 +1,6 @@
 #include "report/RunHistory.h"
 #include "report/RunRecord.h"
+#include "submission/PassInfo.h"
 #include "submission/SiteOutcome.h"
 
 #include <QDir>
@@ -78,8 +79,9 @@ private slots:
     {
         QTemporaryDir data;
         CRunRecord record(data.path());
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml?a=1&b=<2>"), QStringLiteral("Games & Fun"),
-                     QStringLiteral("me@example.org"), Local(5, 14, 10, 30, 0), 4, false),
+        QCOMPARE(
+            record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml?a=1&b=<2>"),
+                QStringLiteral("Games & Fun"), QStringLiteral("me@example.org"), Local(5, 14, 10, 30, 0), 4, false }),
             QString());
         QVERIFY(record.IsOn());
         const QDir folder(data.filePath(QStringLiteral("runs/2024-05-14_103000")));
@@ -161,8 +163,8 @@ private slots:
     {
         QTemporaryDir data;
         CRunRecord record(data.path());
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     Local(5, 14, 10, 30, 0), 1, false),
+        QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
             QString());
         const QDir folder(record.Folder());
         QCOMPARE(
@@ -196,8 +198,8 @@ private slots:
 
         QTemporaryDir data;
         CRunRecord record(data.path());
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     Local(5, 14, 10, 30, 0), 1234, false),
+        QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), Local(5, 14, 10, 30, 0), 1234, false }),
             QString());
         QCOMPARE(
             record.Add(Result(1234, QStringLiteral("http://127.0.0.1/big"), ESiteOutcome::rejected, page)), QString());
@@ -238,8 +240,8 @@ private slots:
         QFETCH(QString, kept);
         QTemporaryDir data;
         CRunRecord record(data.path());
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     Local(5, 14, 10, 30, 0), 1, false),
+        QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
             QString());
         QCOMPARE(record.Add(Result(1, QStringLiteral("http://127.0.0.1/a"), ESiteOutcome::accepted, page)), QString());
         QCOMPARE(ReadFile(QDir(record.Folder()).filePath(QStringLiteral("pages/001.html"))), kPageHead + kept.toUtf8());
@@ -253,8 +255,8 @@ private slots:
         const QString page = pattern.repeated(20'000);
         QTemporaryDir data;
         CRunRecord record(data.path());
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     Local(5, 14, 10, 30, 0), 1, false),
+        QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
             QString());
         CSiteResult result = Result(1, QStringLiteral("http://127.0.0.1/a"), ESiteOutcome::noAnswer, page);
         result.detail = QStringLiteral("net::ERR_X \x1b[31m\tred\u009b");
@@ -295,8 +297,8 @@ private slots:
         QStringList folders;
         for (int i = 0; i < 3; ++i) {
             CRunRecord record(data.path());
-            QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                         Local(5, 14, 10, 30, 0, 400), 1, false),
+            QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                         QString(), Local(5, 14, 10, 30, 0, 400), 1, false }),
                 QString());
             folders << record.Folder();
         }
@@ -326,8 +328,8 @@ private slots:
 
         if (breakAt == runsIsAFile)
             WriteFile(data.filePath(QStringLiteral("runs")), "not a folder");
-        call(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-            Local(5, 14, 10, 30, 0), 2, false));
+        call(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
+            Local(5, 14, 10, 30, 0), 2, false }));
         if (breakAt == pageOnAFullDisk)
             QVERIFY(QFile::link(
                 QStringLiteral("/dev/full"), QDir(record.Folder()).filePath(QStringLiteral("pages/001.html"))));
@@ -384,8 +386,8 @@ private slots:
             data.filePath(QStringLiteral("elsewhere")), runs.filePath(QStringLiteral("2019-01-01_000000_2"))));
 
         CRunRecord record(data.path());
-        QCOMPARE(record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     Local(5, 14, 10, 30, 0), 1, false),
+        QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
             QString());
         const CRunHistory history(data.path());
         QCOMPARE(history.Folders(), old.mid(6) << record.Folder());
@@ -394,8 +396,8 @@ private slots:
 
         // With the clock set back, the new pass sorts first and is still kept.
         CRunRecord earlier(data.path());
-        QCOMPARE(earlier.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-                     QDateTime(QDate(2018, 1, 1), QTime(9, 0)), 1, false),
+        QCOMPARE(earlier.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
+                     QString(), QDateTime(QDate(2018, 1, 1), QTime(9, 0)), 1, false }),
             QString());
         QCOMPARE(history.Folders(), QStringList { earlier.Folder() } << old.mid(7) << record.Folder());
 
@@ -427,8 +429,8 @@ private slots:
             }
         });
         CRunRecord record(data.path());
-        const QString error = record.Begin(QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-            QString(), Local(5, 14, 10, 30, 0), 1, false);
+        const QString error = record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"),
+            QStringLiteral("Games"), QString(), Local(5, 14, 10, 30, 0), 1, false });
         CRunRecord::SetBeforePruneHook({});
         QCOMPARE(error, QString());
 

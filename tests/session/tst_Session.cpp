@@ -54,6 +54,12 @@ private slots:
                 "Submission process started", "SUBMITTING: " + yes, "DONE: " + yes, "SUBMITTING: " + no, "ERROR: " + no,
                 "Submission process finished", "Servers description database saved", "Categories database saved",
                 "Application closed", "" }));
+        // Every signal came on the user-interface thread, in the order of what happened.
+        QVERIFY(view.AllOnUiThread());
+        const QStringList site { "site-started", "log", "in-progress", "site-ended", "log", "in-progress" };
+        QCOMPARE(view.Signals(),
+            QStringList({ "log", "log", "log", "commands", "log", "commands", "pass-started" }) + site + site
+                + QStringList({ "log", "commands", "message", "pass-ended", "log", "log", "log" }));
     }
 
     void loadFailureToldToTheView()

@@ -2,6 +2,9 @@
 
 #include "session/Session.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 
 RecordingView::~RecordingView()
@@ -95,4 +98,11 @@ void RecordingView::AddSignal(const char* name)
 {
     std::scoped_lock guard(m_mutex);
     m_signals << QString::fromLatin1(name);
+    m_bOffThread = m_bOffThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+}
+
+bool RecordingView::AllOnUiThread() const
+{
+    std::scoped_lock guard(m_mutex);
+    return !m_bOffThread;
 }

@@ -34,6 +34,8 @@ public:
     // The signals in order: "commands", "pass-started", "site-started", "site-ended", "in-progress",
     // "log", "message", "pass-ended".
     QStringList Signals() const;
+    // Whether every signal came on the user-interface thread.
+    bool AllOnUiThread() const;
     // How the last pass ended; -1 before any did or after ClearOutcome.
     int Outcome() const;
     void ClearOutcome();
@@ -49,6 +51,7 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_told;
     QStringList m_signals;
+    bool m_bOffThread = false;
     int m_outcome = -1;
     int m_nInProgress = 0;
     int m_nMaxInProgress = 0;
