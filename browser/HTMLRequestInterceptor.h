@@ -6,7 +6,8 @@
 
 // Gives the next top-level request of the page the form content-type header. Used for the GET
 // requests that the page controller starts from the page itself (see
-// CPageController::StartNavigation), which cannot carry headers of their own.
+// CPageController::StartNavigation), which cannot carry headers of their own. Tells of every
+// top-level request to an http or https address as it goes out.
 class CHTMLRequestInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 
@@ -15,6 +16,9 @@ public:
 
     void ArmForNextNavigation(bool armed) { m_bArmed = armed; }
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+signals:
+    void MainFrameRequest();
 
 private:
     std::atomic<bool> m_bArmed { false };

@@ -70,6 +70,7 @@ CPageController::CPageController(QWebEngineProfile* profile, QObject* parent)
 {
     // The page's own: the profile may serve other pages, whose requests are none of this one's.
     m_pInterceptor = new CHTMLRequestInterceptor(this);
+    connect(m_pInterceptor, &CHTMLRequestInterceptor::MainFrameRequest, this, &CPageController::RequestStarted);
     MakePage();
 }
 

@@ -74,6 +74,8 @@ signals:
     void PageAboutToBeDeleted();
     // The page was replaced by a new one (Page() gives it): the renderer of the old one had died.
     void PageReplaced();
+    // A request of the page's document to an http or https address went out.
+    void RequestStarted();
 
 private:
     struct Answer;

@@ -33,6 +33,9 @@ CSession::CSession(QObject* parent)
 {
     m_log.SetObserver([this](const QString& message) { Emit([&] { emit LogLineWritten(message); }); });
     m_pages.push_back(std::make_unique<CPageController>(m_profile.Get()));
+    // The other slots' pages are made once the first request is out: each starts a renderer of its
+    // own, and the first site waits for none of them.
+    connect(m_pages.front().get(), &CPageController::RequestStarted, this, [this] { MakePages(m_nPagesWanted); });
     m_run.SetBrowsers({ m_pages.front().get() });
     m_run.SetPassRecord(&m_record);
 }
@@ -133,16 +136,16 @@ void CSession::OnPassStarted(const PassStart& start)
 
 void CSession::OnSiteStarted(const CSiteResult& site, int slot)
 {
-    Emit([&] {
-        emit SiteStarted(site, slot);
-        // The other slots' pages are made once the first site is on its way.
-        MakePages(m_nPagesWanted);
-    });
+    Emit([&] { emit SiteStarted(site, slot); });
 }
 
 void CSession::OnSiteEnded(const SiteEnd& end)
 {
-    Emit([&] { emit SiteEnded(end); });
+    Emit([&] {
+        emit SiteEnded(end);
+        // Also when the first site ended without a request going out.
+        MakePages(m_nPagesWanted);
+    });
 }
 
 void CSession::OnInProgress(int sites)

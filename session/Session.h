@@ -61,8 +61,8 @@ public:
     // Logs "Application started" and loads both databases; a failure is logged and told.
     void Load();
     // The page of a slot, which the run sends its requests through; a view may show it. Slot 0
-    // always exists; the others are made when a pass first needs them, once its first site has
-    // started, and kept (every pass and site reuses them).
+    // always exists; the others are made when a pass first needs them, once its first request went
+    // out (or its first site ended), and kept (every pass and site reuses them).
     CPageController& Browser(int slot = 0);
     // How many slots have a page now (at least 1).
     int BrowserCount() const { return static_cast<int>(m_pages.size()); }
