@@ -98,12 +98,15 @@ void CBoundedDownload::Request(const QUrl& url)
 {
     if (!m_pNetwork) {
         m_pNetwork = new QNetworkAccessManager(this);
+        // Precise: a coarse timer may fire up to 5 % early, and the messages name the limits.
         m_pIdle = new QTimer(this);
+        m_pIdle->setTimerType(Qt::PreciseTimer);
         m_pIdle->setSingleShot(true);
         connect(m_pIdle, &QTimer::timeout, this, [this] { StopReply(TimedOut); });
         // Started with the first request and kept across redirects: the deadline is the whole
         // download's.
         m_pDeadline = new QTimer(this);
+        m_pDeadline->setTimerType(Qt::PreciseTimer);
         m_pDeadline->setSingleShot(true);
         connect(m_pDeadline, &QTimer::timeout, this, [this] { StopReply(DeadlinePassed); });
         m_pDeadline->start(m_limits.deadline);
