@@ -3,6 +3,9 @@
 #include "resources/Version.h"
 #include "settings/AppSettings.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <iterator>
 
 namespace {
@@ -105,11 +108,16 @@ const OptionRow* RowOf(const QString& argument)
 // here by the same table.
 QString FindUsageError(const QStringList& arguments)
 {
+    QList<CCommandLine::Option> seen;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const OptionRow* row = RowOf(argument);
         if (!row)
             return QStringLiteral("unknown argument: %1").arg(argument);
+        // Which of two values would count is anybody's guess: neither does.
+        if (seen.contains(row->option))
+            return QStringLiteral("--%1 is given more than once").arg(QLatin1String(row->longName));
+        seen.append(row->option);
         // The one option whose value may be left out: an argument after it that is no option.
         if (row->option == CCommandLine::CheckPad) {
             if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-')))
@@ -154,6 +162,11 @@ bool CCommandLine::Parse(const QStringList& arguments)
     m_error = FindUsageError(arguments);
     if (m_error.isEmpty() && !parsed)
         m_error = m_parser.errorText();
+    if (m_error.isEmpty() && IsSet(DataDir)) {
+        const QFileInfo folder(Value(DataDir));
+        if (folder.exists() && !folder.isDir())
+            m_error = QStringLiteral("--data-dir needs a folder: \"%1\" is a file").arg(Value(DataDir));
+    }
     for (const Option option : { SiteTimeout, Parallel }) {
         const OptionRow& row = RowOf(option);
         if (m_error.isEmpty() && IsSet(option) && !RangedValue(option, row.range))
@@ -185,6 +198,10 @@ std::optional<int> CCommandLine::ParallelSites() const
 std::optional<int> CCommandLine::RangedValue(Option option, std::int32_t CAppSettings::*setting) const
 {
     if (!IsSet(option))
+        return std::nullopt;
+    // Digits only: no sign, no spaces, which toInt would take.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(Value(option)).hasMatch())
         return std::nullopt;
     bool ok = false;
     const int value = Value(option).toInt(&ok);

@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     CCommandLine commandLine;
     if (!commandLine.Parse(arguments)) {
         ConsoleOutput::Print(
-            stderr, QStringLiteral("quellix: ") + commandLine.ErrorText() + QLatin1Char('\n') + commandLine.HelpText());
+            stderr, QStringLiteral("quellix: ") + commandLine.ErrorText() + QStringLiteral("\nTry 'quellix --help'."));
         return 2;
     }
     if (commandLine.IsSet(CCommandLine::Help)) {

@@ -1,8 +1,10 @@
 #include "browser/HTMLPage.h"
 
+#include <QAuthenticator>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QWebEngineCertificateError>
+#include <QWebEngineClientCertificateSelection>
 #include <QWebEngineSettings>
 
 CHTMLPage::CHTMLPage(QWebEngineProfile* profile, QObject* parent)
@@ -16,6 +18,16 @@ CHTMLPage::CHTMLPage(QWebEngineProfile* profile, QObject* parent)
     // A site with a bad certificate gives no answer: the load fails.
     connect(this, &QWebEnginePage::certificateError, this,
         [](QWebEngineCertificateError error) { error.rejectCertificate(); });
+    // A site or proxy that asks for a password gets none: a null authenticator cancels the request
+    // at once, and the page that came with the challenge is the answer. (Left alone, the engine
+    // answers with empty credentials and asks again, dozens of times.)
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+        [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+        [](const QUrl&, QAuthenticator* authenticator, const QString&) { *authenticator = QAuthenticator(); });
+    // Nor a client certificate.
+    connect(this, &QWebEnginePage::selectClientCertificate, this,
+        [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
 }
 
 bool CHTMLPage::IsAllowedAddress(const QUrl& url)

@@ -3,8 +3,9 @@
 #include <QWebEnginePage>
 
 // The page controller's page, made safe for unattended runs: JavaScript dialogs (and "leave this
-// page?") are answered without showing anything, new windows are refused, and only http, https
-// and about:blank may be navigated to.
+// page?") are answered without showing anything, new windows are refused, a request for a
+// password or a client certificate is refused at once, and only http, https and about:blank may be
+// navigated to.
 class CHTMLPage : public QWebEnginePage {
     Q_OBJECT
 

@@ -179,7 +179,12 @@ void CPageController::TimeOut()
         m_nStoppedGeneration = m_nGeneration;
     }
     QMetaObject::invokeMethod(
-        this, [this] { StopPage(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_bReplacePage = true;
+            StopPage();
+        },
+        Qt::QueuedConnection);
 }
 
 void CPageController::BeginSite(int timeoutMs)
@@ -223,12 +228,12 @@ void CPageController::StartNavigation(
         if (m_bShutdown || generation != m_nGeneration || generation <= m_nStoppedGeneration)
             return;
     }
-    if (m_bRendererGone) {
+    if (m_bReplacePage) {
         // A view that shows the old page takes the new one before the old one goes.
         CHTMLPage* dead = m_pPage;
         dead->disconnect(this);
         MakePage();
-        m_bRendererGone = false;
+        m_bReplacePage = false;
         emit PageReplaced();
         delete dead;
     }
@@ -322,7 +327,7 @@ void CPageController::StartVerbatimGet()
 
 void CPageController::OnRendererGone()
 {
-    m_bRendererGone = true;
+    m_bReplacePage = true;
     const std::uint64_t generation = m_nActiveGeneration;
     if (generation != 0)
         Complete(generation, ResultRendererGone);
@@ -406,6 +411,8 @@ void CPageController::StopAndRelease()
         answer = m_pPendingAnswer;
         if (m_bInSite && m_eSiteState == SiteRunning)
             m_eSiteState = SiteStopped;
+        if (m_bInSite)
+            m_bReplacePage = true;
     }
     StopPage();
     {

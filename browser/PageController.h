@@ -101,9 +101,12 @@ private:
 
     QWebEngineProfile* m_pProfile = nullptr;
     CHTMLPage* m_pPage = nullptr;
-    // User-interface thread only: the page's renderer died. A page without a view does not always
-    // load again after that, so the next navigation gets a new page.
-    bool m_bRendererGone = false;
+    // User-interface thread only: the page's renderer died, or the page did not end its site on its
+    // own (a time-out, a stop within a site: its renderer may be busy in a script or a huge page
+    // for good). The next navigation gets a new page with a renderer of its own, and the old page
+    // goes with its renderer, so that no later site is charged with this one's fault. (A page
+    // without a view does not always load again after its renderer died either.)
+    bool m_bReplacePage = false;
     CHTMLRequestInterceptor* m_pInterceptor = nullptr;
     bool m_bInputEnabled = true; // user-interface thread only
 

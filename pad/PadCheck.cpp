@@ -159,6 +159,8 @@ QString CPadCheck::FetchFailureReason(const CBoundedDownload& download)
         return QStringLiteral("\"%1\" is neither a file nor an http or https address").arg(source);
     case CBoundedDownload::IsFolder:
         return QStringLiteral("\"%1\" is a folder").arg(source);
+    case CBoundedDownload::NotAFile:
+        return QStringLiteral("\"%1\" is not a regular file (a pipe, a device or a socket)").arg(source);
     case CBoundedDownload::FileError:
         return QStringLiteral("\"%1\" cannot be read (%2)").arg(source, detail);
     case CBoundedDownload::TooLarge:

@@ -9,6 +9,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool IsWebScheme(const QString& scheme)
@@ -59,10 +66,27 @@ void CBoundedDownload::Start(const QString& source)
 
 void CBoundedDownload::StartFile(const QString& path)
 {
-    QFile file(path);
     if (QFileInfo(path).isDir()) {
         FinishLater(IsFolder);
-    } else if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    // Opened without waiting (a pipe would wait for a writer), then only a regular file is read:
+    // a pipe or a device could block the read for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FinishLater(FileError, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        FinishLater(NotAFile);
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         FinishLater(FileError, file.errorString());
     } else if (file.size() > m_limits.maxBytes) {
         FinishLater(TooLarge);

@@ -35,6 +35,7 @@ public:
         BadWebAddress, // an http(s) address without a host, or one that does not parse
         UnknownScheme, // neither a file nor an http or https address
         IsFolder, // the file is a folder
+        NotAFile, // the path names a pipe, a device or a socket, which may never end or never answer
         FileError, // the file cannot be read; detail: the system's reason
         TooLarge, // more than maxBytes (announced or received)
         TimedOut, // nothing arrived for the idle time-out

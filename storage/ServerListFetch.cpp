@@ -28,6 +28,8 @@ QString CServerListFetch::GetErrorText() const
         return tr("\"%1\" is neither a file nor an http or https address.").arg(source);
     case IsFolder:
         return tr("Could not read \"%1\": it is a folder.").arg(source);
+    case NotAFile:
+        return tr("Could not read \"%1\": it is not a regular file (a pipe, a device or a socket).").arg(source);
     case FileError:
         return tr("Could not read \"%1\": %2.").arg(source, detail);
     case TooLarge:

@@ -38,6 +38,19 @@ private slots:
                                         << false << QString() << QString();
         QTest::newRow("folder empty") << QStringList { "--data-dir=" } << "--data-dir needs a folder" << false
                                       << QString() << QString();
+        QTest::newRow("option twice") << QStringList { "--headless", "--parallel", "2", "--parallel=3" }
+                                      << "--parallel is given more than once" << false << QString() << QString();
+        QTest::newRow("switch twice") << QStringList { "--headless", "--headless" }
+                                      << "--headless is given more than once" << false << QString() << QString();
+        QTest::newRow("number with a space")
+            << QStringList { "--parallel", " 2" } << "--parallel needs a number of sites from 1 to 8" << false
+            << QString() << QString();
+        QTest::newRow("number with a sign")
+            << QStringList { "--site-timeout=+5" } << "--site-timeout needs a number of seconds from 0 to 3600" << false
+            << QString() << QString();
+        QTest::newRow("folder is a file")
+            << QStringList { "--data-dir", "/dev/null" } << "--data-dir needs a folder: \"/dev/null\" is a file"
+            << false << QString() << QString();
         QTest::newRow("source is an option")
             << QStringList { "--update-servers", "--data-dir", "/d" }
             << "--update-servers needs a file or an http(s) address" << false << QString() << QString();

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <memory>
 #include <unistd.h>
@@ -806,6 +808,52 @@ private slots:
         QCOMPARE(Finish(20000), exitCode);
         QVERIFY(m_out.endsWith(Row("DONE", 1) + Summary(3, 1, 0) + ReportLine()));
         QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(0));
+    }
+
+    // A usage error says what is wrong and where help is, in two lines on standard error.
+    void usageErrorIsShort_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("repeated") << QStringList { "--headless", "--parallel", "2", "--parallel", "3" }
+                                  << QByteArray("--parallel is given more than once");
+        QTest::newRow("spaces") << QStringList { "--headless", "--parallel", " 2" }
+                                << QByteArray("--parallel needs a number of sites from 1 to 8");
+        QTest::newRow("a file for a folder") << QStringList { "--headless", "--data-dir", "/dev/null" }
+                                             << QByteArray("--data-dir needs a folder: \"/dev/null\" is a file");
+        QTest::newRow("unknown") << QStringList { "--fast" } << QByteArray("unknown argument: --fast");
+    }
+    void usageErrorIsShort()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, reason);
+        QProcess process;
+        process.start(HeadlessProcess::Program(), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardError(), "quellix: " + reason + "\nTry 'quellix --help'.\n");
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
+    // A PAD path that names a pipe is refused at once, by --check-pad and before a pass.
+    void padPathThatIsAPipe_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("--check-pad") << QStringList { "--check-pad" };
+        QTest::newRow("headless pass") << QStringList { "--headless" };
+    }
+    void padPathThatIsAPipe()
+    {
+        QFETCH(QStringList, command);
+        const QString pipe = m_dir->FilePath(QStringLiteral("pad.xml"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        RunFiles files;
+        files.padUrl = pipe;
+        files.checkPad = true;
+        Start(files, {}, {}, command);
+        QCOMPARE(Finish(20000), 1);
+        QVERIFY2(m_out.contains("is not a regular file (a pipe, a device or a socket)"), m_out.constData());
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
     }
 };
 

@@ -178,6 +178,30 @@ private slots:
             QCOMPARE(SiteOutcomeWord(judgement.outcome), outcome);
         }
     }
+
+    // A site (or a proxy) that asks for a password gets none and is asked once: its 401 page is
+    // the answer.
+    void passwordIsNeverGiven()
+    {
+        TestHttpServer::Response challenge;
+        challenge.status = 401;
+        challenge.body = "<p>Authorization required</p>";
+        challenge.headers = { { "WWW-Authenticate", "Basic realm=\"PAD\"" } };
+        m_server->SetHandler("/auth.php", challenge);
+        const QString url = m_server->Url("/auth.php");
+        for (CRequestMethod* method : { m_methods->Get(), m_methods->Post() }) {
+            m_server->ClearRequests();
+            CJudgement judgement;
+            QCOMPARE(Submit(Server(method, url, QString()), QStringLiteral("http://x.example/p.xml"),
+                         QStringLiteral("a@x.example"), QStringLiteral("Games"), &judgement),
+                1);
+            QCOMPARE(SiteOutcomeWord(judgement.outcome), QStringLiteral("http-error"));
+            QCOMPARE(judgement.httpStatus, 401);
+            const auto requests = m_server->RequestsTo("/auth.php");
+            QCOMPARE(requests.size(), size_t(1));
+            QVERIFY(requests.front().Header("Authorization").isNull());
+        }
+    }
 };
 
 QTEST_MAIN(tst_RequestMethod)

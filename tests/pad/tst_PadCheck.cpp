@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Response = TestHttpServer::Response;
 
 namespace {
@@ -154,6 +156,11 @@ private slots:
                                       << "\"ftp://127.0.0.1/pad.xml\" is neither a file nor an http or https address.";
         QTest::newRow("missing file") << "DIR/missing.xml"
                                       << "\"DIR/missing.xml\" cannot be read (";
+        // Opening a pipe would wait for a writer, and reading it for its end: neither is waited for.
+        QTest::newRow("a pipe") << "DIR/pipe.xml"
+                                << "\"DIR/pipe.xml\" is not a regular file (a pipe, a device or a socket).";
+        QTest::newRow("a device") << "/dev/zero"
+                                  << "\"/dev/zero\" is not a regular file (a pipe, a device or a socket).";
     }
     void fetchFailures()
     {
@@ -162,6 +169,7 @@ private slots:
         TempDataDir dir;
         const std::string huge(3'000'000, 'x');
         dir.Write("huge.xml", QByteArray::fromStdString(huge));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.FilePath(QStringLiteral("pipe.xml"))).constData(), 0600), 0);
         const std::string pad = GoodPad(m_server->Url("/endless.xml"));
         m_server->SetHandler("/to-ftp", Redirect("ftp://127.0.0.1/pad.xml"));
         m_server->SetHandler("/huge.xml", { 200, "text/xml", huge, {}, 0, false });

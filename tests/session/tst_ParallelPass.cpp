@@ -317,6 +317,45 @@ private slots:
         hosts.Of(1).ReleaseHeld();
     }
 
+    // A site whose page spins in a script for ever times out, and its page goes with it: the sites
+    // after it, through the same page too, are each sent once and judged by their own answers, one at
+    // a time and four at once.
+    void badSiteSpoilsOnlyItself_data()
+    {
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("one at a time") << 0;
+        QTest::newRow("four at once") << 4;
+    }
+    void badSiteSpoilsOnlyItself()
+    {
+        QFETCH(int, parallel);
+        constexpr int sites = 8;
+        Hosts hosts;
+        hosts.Answer(sites, 0);
+        TestHttpServer::Response spin;
+        spin.body = "<html><body><script>for (;;) {}</script></body></html>";
+        hosts.Of(0).SetHandler(Hosts::Path(0), spin);
+        const QStringList urls = hosts.Urls(sites);
+        TempDataDir dir;
+        RunFiles files = Files(urls, parallel);
+        files.siteTimeout = 2;
+        files.Write(dir);
+        RecordingView view(true);
+        CSession session;
+        view.Attach(session);
+        session.Load();
+        session.Start();
+        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 60000);
+        const QStringList told = view.Told();
+        QVERIFY2(told.contains("ERROR " + urls.at(0) + " timed-out"), qPrintable(told.join('\n')));
+        for (int i = 1; i < sites; ++i) {
+            const QString end = i % 3 != 2 ? "DONE " + urls.at(i) + " accepted" : "ERROR " + urls.at(i) + " rejected";
+            QVERIFY2(told.contains(end), qPrintable(told.join('\n')));
+        }
+        for (int i = 0; i < sites; ++i)
+            QCOMPARE(hosts.RequestsOf(i).size(), size_t(1));
+    }
+
     // Manual mode asks before every site but the first and sends one site at a time, whatever N is.
     void manualModeOneAtATime()
     {
