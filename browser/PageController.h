@@ -72,7 +72,8 @@ signals:
     void InputEnabledChanged(bool enabled);
     // From the destructor, before the page goes: a view showing it lets it go.
     void PageAboutToBeDeleted();
-    // The page was replaced by a new one (Page() gives it): the renderer of the old one had died.
+    // The page was replaced by a new one (Page() gives it): the renderer of the old one had died,
+    // or its site did not end on its own (a time-out, a stop within a site).
     void PageReplaced();
     // A request of the page's document to an http or https address went out.
     void RequestStarted();

@@ -7,9 +7,11 @@
 #include <cstdint>
 
 // What a run tells while it goes, and the two things it must ask: the session listens and passes
-// it on. Called on the worker thread (and, for a pass stopped while paused, the user-interface
-// thread), one call at a time, in the order things happen; after the run began to shut down no
-// call comes. AskYesNo answers No when nobody can answer.
+// it on. Called on the worker's and the slots' threads, one site's start or end at a time, in the
+// order things happen; Start, Pause and Stop tell the commands (and Stop of a paused pass its
+// summary) on the user-interface thread. After the run began to shut down only a site's end in
+// progress may still tell the sites in progress; the listener drops it. AskYesNo answers No when
+// nobody can answer.
 class IRunEvents {
 public:
     // How a run ended, as the finish step decided.

@@ -1,5 +1,7 @@
 #include "submission/PassProgress.h"
 
+#include <algorithm>
+
 void CPassProgress::Begin(std::size_t sites)
 {
     m_done.assign(sites, false);
@@ -18,4 +20,10 @@ void CPassProgress::Done(std::size_t index, bool accepted)
         ++m_nAccepted;
     else
         ++m_nRejected;
+}
+
+void CPassProgress::Fit(std::size_t sites)
+{
+    m_done.resize(sites, false);
+    m_nDone = static_cast<std::int32_t>(std::count(m_done.begin(), m_done.end(), true));
 }

@@ -19,6 +19,9 @@ class CPassProgress {
 public:
     // A new pass over `sites` sites, none done.
     void Begin(std::size_t sites);
+    // The pass (resumed) has `sites` sites now: sites added are not done; sites gone take their
+    // counts with them only from the done flags, not from the counts.
+    void Fit(std::size_t sites);
     // Site `index` of the pass ended: accepted or not.
     void Done(std::size_t index, bool accepted);
 

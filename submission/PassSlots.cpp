@@ -48,14 +48,17 @@ void CPassSlots::Halt()
     m_wake.notify_all();
 }
 
+void CPassSlots::Rearm()
+{
+    std::scoped_lock guard(m_mutex);
+    m_bHalted = false;
+}
+
 void CPassSlots::Run(ISites& sites, Plan plan)
 {
     {
         std::scoped_lock guard(m_mutex);
         m_pScheduler = std::make_unique<CSiteScheduler>(plan.hosts, plan.done, plan.delay);
-        // A pause that came before this has already cleared the run's continue flag, which each
-        // slot reads before it waits or sends.
-        m_bHalted = false;
     }
     std::vector<std::thread> threads;
     for (std::size_t slot = 1; slot < plan.slotCount; ++slot)
@@ -70,8 +73,9 @@ void CPassSlots::Run(ISites& sites, Plan plan)
 IBrowserControl* CPassSlots::WaitForBrowser(std::size_t slot)
 {
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [&] { return m_bHalted || slot < m_browsers.size(); });
-    return slot < m_browsers.size() ? m_browsers[slot] : nullptr;
+    // Nothing left to take by the time the page comes: the slot has no use for it.
+    m_wake.wait(lock, [&] { return m_bHalted || !m_pScheduler->AnyLeft() || slot < m_browsers.size(); });
+    return slot < m_browsers.size() && !m_bHalted ? m_browsers[slot] : nullptr;
 }
 
 void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
@@ -83,10 +87,13 @@ void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
         if (!first || plan.resumed) {
             {
                 std::unique_lock lock(m_mutex);
-                // Nothing left to take: the slot ends now, not after another delay.
+                // Nothing left to take: the slot ends now, not after another delay, nor once another
+                // slot has taken the last site.
                 if (!m_pScheduler->AnyLeft())
                     return;
-                m_wake.wait_for(lock, plan.delay, [this] { return m_bHalted; });
+                m_wake.wait_for(lock, plan.delay, [this] { return m_bHalted || !m_pScheduler->AnyLeft(); });
+                if (!m_bHalted && !m_pScheduler->AnyLeft())
+                    return;
             }
             if (!sites.CanGoOn())
                 return;

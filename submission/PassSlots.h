@@ -59,8 +59,12 @@ public:
 
     // Runs the slots of `plan`; returns once every slot has ended. The worker thread.
     void Run(ISites& sites, Plan plan);
-    // Ends every wait of the slots now; they look at CanGoOn again. Any thread.
+    // Ends every wait of the slots now, and every wait of the next Run until Rearm; they look at
+    // CanGoOn again. Any thread.
     void Halt();
+    // Before a run is launched (a start or a resume): a Halt of the run before no longer holds.
+    // The user-interface thread; a Halt that comes after it, even before Run, holds.
+    void Rearm();
 
 private:
     void RunSlot(ISites& sites, std::size_t slot, const Plan& plan);

@@ -256,6 +256,9 @@ int CSubmissionRun::OnSubmissionStart()
         if (!start.resumed) {
             m_eState = EPassState::open;
             m_progress.Begin(sites.size());
+        } else {
+            // Sites added while the pass was paused are sent and counted too.
+            m_progress.Fit(sites.size());
         }
         m_sites = sites;
         start.total = static_cast<std::int32_t>(sites.size());
@@ -312,7 +315,6 @@ int CSubmissionRun::OnSubmissionProcess()
         std::scoped_lock guard(m_lock);
         sites = m_sites;
     }
-    // The database may have lost sites while the pass was paused.
     const std::int32_t count = m_servers.GetCount();
     for (const std::int32_t position : sites)
         plan.hosts.push_back(position < count ? QUrl(m_servers.GetAt(position).m_strScriptUrl).host() : QString());
@@ -359,7 +361,7 @@ bool CSubmissionRun::SendSite(int slot, IBrowserControl& browser, std::size_t in
         record = m_bRecordOpen ? m_pRecord : nullptr;
     }
     if (position >= m_servers.GetCount())
-        return true; // the database lost sites while the pass was paused
+        return true; // the database lost sites since the pass's sites were listed
     const CServerDescription server = m_servers.GetAt(position);
     // From here a Stop or Pause holds for this site, however many requests it still makes; one
     // that came earlier has cleared the continue flag.
@@ -467,6 +469,8 @@ void CSubmissionRun::Start(const CPassSettings& pass)
     if (active || IsShuttingDown())
         return;
     ReapWorkers();
+    // From here a Pause or Stop holds for the run being launched, even before its slots run.
+    m_slots.Rearm();
     std::scoped_lock guard(m_lock);
     m_pass = pass;
     m_pass.siteTimeout = m_siteTimeoutOverride.value_or(pass.siteTimeout);

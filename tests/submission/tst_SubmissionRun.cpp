@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -111,6 +112,8 @@ public:
     }
     void OnPassStarted(const PassStart& start) override
     {
+        if (onPassStarted)
+            onPassStarted();
         std::scoped_lock guard(m_mutex);
         counters[CounterTotal] = QString::number(start.total);
         if (start.resumed)
@@ -173,6 +176,7 @@ public:
     std::deque<bool> answers;
     QList<Outcome> outcomes;
     CEvent ended;
+    std::function<void()> onPassStarted; // on the worker's thread, before the slots run
 
 private:
     std::mutex m_mutex;
@@ -414,6 +418,25 @@ private slots:
                 "ERROR " + kSite2, "SUBMITTING " + kSite3, "DONE " + kSite3 }));
         QCOMPARE(f.view.boxes, QStringList({ Summary(3, 2, 1) }));
         QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
+    }
+
+    // A pause that comes after the worker started but before its slots run holds for them: a
+    // resumed pass, which would wait the delay (a minute here) before its first site, ends at once.
+    void pauseBeforeTheSlotsRunHolds()
+    {
+        Fixture f(1);
+        f.browser.Hold(kSite2);
+        f.Start();
+        QVERIFY(f.browser.reached.Wait(10000));
+        f.run->Pause();
+        QVERIFY(f.WaitEnded());
+        f.browser.Hold(QString());
+        f.settings->delay = 60;
+        f.view.onPassStarted = [&f] { f.run->Pause(); };
+        f.Start();
+        QVERIFY(f.WaitEnded()); // within its 10 s, not the minute
+        QCOMPARE(f.view.outcomes.last(), IRunEvents::OutcomePaused);
+        QCOMPARE(f.browser.Requests().size(), qsizetype(2));
     }
 
     void stopDuringASubmitEndsThePass()
