@@ -48,10 +48,13 @@ int CHeadlessRun::Exec()
             m_pQuit();
     });
     QTimer::singleShot(0, this, [this, retry] {
-        if (retry)
-            m_session.StartRetry(*retry);
-        else
-            m_session.Start();
+        if (retry ? m_session.StartRetry(*retry) : m_session.Start())
+            return;
+        // Another copy sends from this data folder.
+        m_nExitCode = ExitRefused;
+        m_bDone = true;
+        if (m_pQuit)
+            m_pQuit();
     });
     m_pQuit = [&loop] { loop.quit(); };
     if (!m_bDone)

@@ -61,7 +61,12 @@ void CSession::Emit(const std::function<void()>& emitter)
 
 void CSession::TellError(const QString& text)
 {
-    Emit([&] { emit MessageShown(CMessage::Error(text)); });
+    TellMessage(CMessage::Error(text));
+}
+
+void CSession::TellMessage(const CMessage& message)
+{
+    Emit([&] { emit MessageShown(message); });
 }
 
 void CSession::Load()
@@ -111,17 +116,39 @@ void CSession::MakePages(int count)
     });
 }
 
-void CSession::Start()
+bool CSession::Start()
 {
+    if (!m_run.IsActive()) {
+        pid_t holder = -1;
+        // A folder where no lock file can be made cannot be shared safely either way; the pass
+        // goes on, and its own files will say what cannot be written.
+        if (!m_passLock.TryLock(CDataDir::Get(), &holder) && holder >= 0) {
+            const QString text = holder > 0
+                ? QStringLiteral("Another Quellix (process %1) is sending from this data folder.").arg(holder)
+                : QStringLiteral("Another Quellix is sending from this data folder.");
+            m_log.Write(QStringLiteral("ERROR: ") + text);
+            TellMessage(CMessage::Information(text));
+            return false;
+        }
+    }
     const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
     m_nPagesWanted = std::max(m_nPagesWanted, m_run.SitesAtOnce(pass));
     m_run.Start(pass);
+    return true;
 }
 
-void CSession::StartRetry(const QStringList& scriptUrls)
+bool CSession::StartRetry(const QStringList& scriptUrls)
 {
     m_run.SetRetry(scriptUrls);
-    Start();
+    return Start();
+}
+
+void CSession::Stop()
+{
+    m_run.Stop();
+    // A paused pass ends here, without its worker.
+    if (!m_run.IsActive() && m_run.GetState() != EPassState::open)
+        m_passLock.Unlock();
 }
 
 void CSession::OnCommandsChanged(const Commands& commands)
@@ -155,7 +182,7 @@ void CSession::OnInProgress(int sites)
 
 void CSession::ShowInformation(const QString& text)
 {
-    Emit([&] { emit MessageShown(CMessage::Information(text)); });
+    TellMessage(CMessage::Information(text));
 }
 
 bool CSession::AskYesNo(const QString& text)
@@ -172,7 +199,12 @@ void CSession::OnPassEnded(Outcome outcome)
 {
     const bool recorded = outcome == OutcomeFinished || outcome == OutcomeStopped;
     const QString report = recorded ? m_run.GetLastReportPath() : QString();
-    Emit([&] { emit PassEnded(outcome, report); });
+    Emit([&] {
+        // The folder is free again once the pass is over; a paused one keeps it.
+        if (outcome != OutcomePaused)
+            m_passLock.Unlock();
+        emit PassEnded(outcome, report);
+    });
 }
 
 std::optional<QStringList> CSession::FailedSitesOfLastPass(QString* refusal) const
@@ -301,6 +333,7 @@ void CSession::Shutdown()
         page->Shutdown();
     }
     m_run.Shutdown();
+    m_passLock.Unlock();
     SaveDatabase(kServersFileName, true);
     SaveDatabase(kCategoriesFileName, true);
     // Before the log's last line, so that a conflict is told while the log is open.

@@ -4,6 +4,7 @@
 #include "browser/PageController.h"
 #include "data/CategoryList.h"
 #include "data/ServerList.h"
+#include "platform/FolderLock.h"
 #include "platform/Lockable.h"
 #include "platform/Message.h"
 #include "platform/UiDispatcher.h"
@@ -73,11 +74,14 @@ public:
     void SetParallelOverride(std::optional<int> sites) { m_run.SetParallelOverride(sites); }
 
     // A new pass, or the paused one resumed. The face checks the PAD file first when it wants to.
-    void Start();
+    // A pass holds the data folder from its start to its end, so that two copies of the program
+    // never send from one folder at once: false, with the reason told (MessageShown), when another
+    // process holds it.
+    bool Start();
     // A new pass over these script URLs only (the failed sites of the last pass).
-    void StartRetry(const QStringList& scriptUrls);
+    bool StartRetry(const QStringList& scriptUrls);
     void Pause() { m_run.Pause(); }
-    void Stop() { m_run.Stop(); }
+    void Stop();
     bool IsActive() const { return m_run.IsActive(); }
     // A pass was paused and can be resumed (or stopped).
     bool IsPaused() const { return !m_run.IsActive() && m_run.GetState() == EPassState::open; }
@@ -161,6 +165,7 @@ private:
     // way (a file changed by someone else conflicts at every save until the next start).
     void TellSaveFailure(const QString& name, const QString& message);
     void TellError(const QString& text);
+    void TellMessage(const CMessage& message);
 
     ISessionPrompt* m_pPrompt = nullptr;
     CUiDispatcher m_dispatcher;
@@ -178,6 +183,7 @@ private:
     int m_nPagesWanted = 1; // by the present pass
     bool m_bMakingPages = false; // a page is about to be made
     CSubmissionRun m_run;
+    CFolderLock m_passLock; // held while a pass is open
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told
 };

@@ -855,6 +855,40 @@ private slots:
         QVERIFY2(m_out.contains("is not a regular file (a pipe, a device or a socket)"), m_out.constData());
         QVERIFY(m_server->RequestsTo("/one.php").empty());
     }
+
+    // Two passes on one data folder: the second is refused and names the first, so every site gets
+    // one request; a pass killed outright leaves the folder free for the next.
+    void onePassPerDataFolder()
+    {
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start();
+        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        const auto first = static_cast<pid_t>(m_process->processId());
+        auto pass = [this] {
+            QProcess process;
+            process.start(HeadlessProcess::Program(), { "--headless", "--data-dir", m_dir->Path() });
+            process.waitForFinished(60000);
+            return std::make_pair(process.exitCode(), process.readAllStandardOutput());
+        };
+        const auto [refusedCode, refusedOut] = pass();
+        QCOMPARE(refusedCode, 1);
+        QCOMPARE(refusedOut,
+            QByteArray("Information: Another Quellix (process ") + QByteArray::number(first)
+                + ") is sending from this data folder.\n");
+        QCOMPARE(m_server->RequestsTo("/one.php").size(), size_t(1));
+
+        QCOMPARE(::kill(first, SIGKILL), 0);
+        QCOMPARE(Finish(), -2);
+        m_server->ReleaseHeld();
+        m_server->SetPage("/two.php", kRejected);
+        const auto [code, out] = pass();
+        QCOMPARE(code, 0);
+        QVERIFY2(out.contains(Row("DONE", 3)), out.constData());
+        QCOMPARE(m_server->RequestsTo("/one.php").size(), size_t(2));
+    }
 };
 
 QTEST_MAIN(tst_Headless)

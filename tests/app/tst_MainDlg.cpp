@@ -1,5 +1,6 @@
 #include "app/HTMLCtrl.h"
 #include "app/MainDlg.h"
+#include "platform/FolderLock.h"
 #include "platform/SignalNotifier.h"
 #include "resources/ResourceIds.h"
 #include "resources/Version.h"
@@ -373,6 +374,26 @@ private slots:
         QCOMPARE(LastOutcome(), outcome);
         QCOMPARE(Rows(), QStringList({ "SUBMITTING " + Site(1), "DONE " + Site(1) }));
         QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(0));
+    }
+
+    // Another copy of the program sending from the same data folder: Start is refused with a
+    // message that names it, and nothing is sent; once it is gone, Start sends.
+    void startRefusedWhileAnotherSends()
+    {
+        Open();
+        CFolderLock other;
+        pid_t holder = 0;
+        QVERIFY(other.TryLock(m_dir->Path(), &holder));
+        Click(Ids::IDC_START);
+        QCOMPARE(Shown(),
+            QStringList {
+                QStringLiteral("Another Quellix (process %1) is sending from this data folder.").arg(::getpid()) });
+        VerifyCommands(true, false, false);
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+        other.Unlock();
+        Click(Ids::IDC_START);
+        QVERIFY(WaitRunEnded());
+        QCOMPARE(Rows(), SecondSiteFailsRows());
     }
 
     void stopDuringASubmit()
