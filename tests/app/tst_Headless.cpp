@@ -154,6 +154,16 @@ class tst_Headless : public QObject {
         return "Information: " + RunFiles::SummaryText(total, accepted, rejected).toUtf8() + '\n';
     }
     QStringList Log() const { return LogMessages(m_dir->FilePath(RunFiles::LogName())); }
+    // A pass of the three sites whose second never answers, once its request is held.
+    bool StartHeldAtTheSecondSite()
+    {
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start();
+        return WaitForOutput(Row("SUBMITTING", 2))
+            && QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000);
+    }
     QStringList LogTail(int n) const
     {
         const QStringList log = Log();
@@ -254,12 +264,7 @@ private slots:
     {
         QFETCH(int, signalNumber);
         QFETCH(int, exitCode);
-        Response held;
-        held.hold = true;
-        m_server->SetHandler("/two.php", held);
-        Start();
-        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
-        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        QVERIFY(StartHeldAtTheSecondSite());
         Signal(signalNumber);
         QCOMPARE(Finish(), exitCode);
         QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
@@ -642,12 +647,7 @@ private slots:
     {
         // The first Ctrl-C stops the pass at once now, even in the delay; a second one right behind
         // it still ends the program without waiting for anything, saving as always.
-        Response held;
-        held.hold = true;
-        m_server->SetHandler("/two.php", held);
-        Start();
-        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
-        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        QVERIFY(StartHeldAtTheSecondSite());
         Interrupt();
         Interrupt();
         QCOMPARE(Finish(10000), 130);
@@ -860,12 +860,7 @@ private slots:
     // one request; a pass killed outright leaves the folder free for the next.
     void onePassPerDataFolder()
     {
-        Response held;
-        held.hold = true;
-        m_server->SetHandler("/two.php", held);
-        Start();
-        QVERIFY(WaitForOutput(Row("SUBMITTING", 2)));
-        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        QVERIFY(StartHeldAtTheSecondSite());
         const auto first = static_cast<pid_t>(m_process->processId());
         auto pass = [this] {
             QProcess process;

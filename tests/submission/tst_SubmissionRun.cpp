@@ -231,6 +231,16 @@ public:
 
     void Start() { run->Start(CPassSettings::Read(*settings, categories)); }
     bool WaitEnded() { return view.ended.Wait(10000); }
+    // A pass paused while the second site's request is held; the browser still holds it.
+    bool PauseAtTheSecondSite()
+    {
+        browser.Hold(kSite2);
+        Start();
+        if (!browser.reached.Wait(10000))
+            return false;
+        run->Pause();
+        return WaitEnded();
+    }
     QStringList Log() const { return LogMessages(dir.FilePath(QStringLiteral("run.log"))); }
 
     TempDataDir dir;
@@ -390,11 +400,7 @@ private slots:
     void pauseDropsTheSiteAndStartSubmitsItAgainAfterTheDelay()
     {
         Fixture f(1);
-        f.browser.Hold(kSite2);
-        f.Start();
-        QVERIFY(f.browser.reached.Wait(10000));
-        f.run->Pause();
-        QVERIFY(f.WaitEnded());
+        QVERIFY(f.PauseAtTheSecondSite());
         QCOMPARE(f.view.outcomes.last(), IRunEvents::OutcomePaused);
         QCOMPARE(f.view.rows, QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1, "SUBMITTING " + kSite2 }));
         QCOMPARE(f.view.counters[RecordingView::CounterFailed], QStringLiteral("0"));
@@ -425,11 +431,7 @@ private slots:
     void pauseBeforeTheSlotsRunHolds()
     {
         Fixture f(1);
-        f.browser.Hold(kSite2);
-        f.Start();
-        QVERIFY(f.browser.reached.Wait(10000));
-        f.run->Pause();
-        QVERIFY(f.WaitEnded());
+        QVERIFY(f.PauseAtTheSecondSite());
         f.browser.Hold(QString());
         f.settings->delay = 60;
         f.view.onPassStarted = [&f] { f.run->Pause(); };
@@ -459,11 +461,7 @@ private slots:
     void stopWhilePausedEndsThePassAtOnce()
     {
         Fixture f(0);
-        f.browser.Hold(kSite2);
-        f.Start();
-        QVERIFY(f.browser.reached.Wait(10000));
-        f.run->Pause();
-        QVERIFY(f.WaitEnded());
+        QVERIFY(f.PauseAtTheSecondSite());
         f.run->Stop();
         QCOMPARE(f.Log().mid(f.Log().size() - 2),
             QStringList({ "Submission process paused", "Submission process stopped" }));
