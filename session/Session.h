@@ -85,7 +85,6 @@ public:
     bool IsActive() const { return m_run.IsActive(); }
     // A pass was paused and can be resumed (or stopped).
     bool IsPaused() const { return !m_run.IsActive() && m_run.GetState() == EPassState::open; }
-    EPassState PassState() const { return m_run.GetState(); }
     // The page of the last pass that was finished or stopped; empty when none was written.
     QString LastReportPath() const { return m_run.GetLastReportPath(); }
 

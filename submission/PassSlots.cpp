@@ -33,12 +33,6 @@ std::vector<IBrowserControl*> CPassSlots::Browsers() const
     return m_browsers;
 }
 
-std::size_t CPassSlots::BrowserCount() const
-{
-    std::scoped_lock guard(m_mutex);
-    return m_browsers.size();
-}
-
 void CPassSlots::Halt()
 {
     {

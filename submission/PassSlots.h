@@ -55,7 +55,6 @@ public:
     void SetBrowsers(std::vector<IBrowserControl*> browsers);
     void AddBrowser(IBrowserControl* browser);
     std::vector<IBrowserControl*> Browsers() const;
-    std::size_t BrowserCount() const;
 
     // Runs the slots of `plan`; returns once every slot has ended. The worker thread.
     void Run(ISites& sites, Plan plan);
