@@ -72,11 +72,11 @@ QStringList CRunHistory::Folders() const
     return paths;
 }
 
-QString CRunHistory::LastEnded() const
+QString CRunHistory::Last(const QString& fileName) const
 {
     const QStringList folders = Folders();
     for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
-        if (QFileInfo(QDir(*it).filePath(QStringLiteral("report.html"))).isFile())
+        if (QFileInfo(QDir(*it).filePath(fileName)).isFile())
             return *it;
     }
     return {};
@@ -84,31 +84,42 @@ QString CRunHistory::LastEnded() const
 
 QString CRunHistory::LastReport() const
 {
-    const QString folder = LastEnded();
+    const QString folder = Last(QStringLiteral("report.html"));
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("report.html"));
 }
+
+namespace {
+
+// The rows of a CSV file of a pass, the header first; false with `error` set when it cannot be
+// read or is not one.
+bool ReadRows(const QString& path, QList<QStringList>& rows, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    if (!CCsvFile::Read(QString::fromUtf8(file.readAll()), rows) || rows.isEmpty()) {
+        *error = QStringLiteral("%1 is not a report of a pass").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 CRunHistory::CFailedSites CRunHistory::LastFailedSites() const
 {
     CFailedSites failed;
-    failed.folder = LastEnded();
+    failed.folder = Last(QStringLiteral("report.csv"));
     if (failed.folder.isEmpty())
         return failed;
 
     const QString path = QDir(failed.folder).filePath(QStringLiteral("report.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failed.error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return failed;
-    }
-    const QString text = QString::fromUtf8(file.readAll());
     const QString malformed = QStringLiteral("%1 is not a report of a pass").arg(QDir::toNativeSeparators(path));
-
     QList<QStringList> rows;
-    if (!CCsvFile::Read(text, rows) || rows.isEmpty()) {
-        failed.error = malformed;
+    if (!ReadRows(path, rows, &failed.error))
         return failed;
-    }
     const QStringList& header = rows.first();
     const qsizetype positionColumn = header.indexOf(QStringLiteral("position"));
     const qsizetype urlColumn = header.indexOf(QStringLiteral("script_url"));
@@ -132,13 +143,33 @@ CRunHistory::CFailedSites CRunHistory::LastFailedSites() const
         }
         sites[position] = { row[urlColumn], row[outcomeColumn] == accepted };
     }
-    QSet<QString> listed;
+    QSet<QString> notAccepted;
+    QSet<QString> wasAccepted;
+    QStringList inOrder; // of the rows, for a pass kept without its list of sites
     for (const auto& [position, site] : sites) {
-        const auto& [url, wasAccepted] = site;
-        if (!wasAccepted && !listed.contains(url)) {
-            listed.insert(url);
-            failed.scriptUrls.append(url);
-        }
+        const auto& [url, ended] = site;
+        (ended ? wasAccepted : notAccepted).insert(url);
+        if (!ended)
+            inOrder.append(url);
+    }
+
+    const QString sitesPath = QDir(failed.folder).filePath(QStringLiteral("sites.csv"));
+    QList<QStringList> listed;
+    if (!QFileInfo::exists(sitesPath)) {
+        inOrder.removeDuplicates();
+        failed.scriptUrls = inOrder;
+        return failed;
+    }
+    if (!ReadRows(sitesPath, listed, &failed.error))
+        return failed;
+    QSet<QString> taken;
+    for (qsizetype i = 1; i < listed.size(); ++i) {
+        const QString url = listed[i].value(0);
+        // A site counts as accepted once every row of its script URL says so.
+        if ((wasAccepted.contains(url) && !notAccepted.contains(url)) || taken.contains(url))
+            continue;
+        taken.insert(url);
+        failed.scriptUrls.append(url);
     }
     return failed;
 }

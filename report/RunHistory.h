@@ -12,11 +12,13 @@
 // exists; a pass still running, or one cut short by a crash, has only report.csv.
 class CRunHistory {
 public:
-    // The sites of the last ended pass that did not end accepted.
+    // The sites of the last pass that did not end accepted.
     struct CFailedSites {
-        QString folder; // the pass; empty when no pass has ended
-        // Their script URLs in the order of the pass, each once; a site whose last row (a site
-        // paused and resumed has two) is "accepted" is left out.
+        QString folder; // the pass; empty when there is none
+        // Their script URLs in the order of the pass, each once: every site of sites.csv but those
+        // whose last row in report.csv (a site paused and resumed has two) is "accepted", so the
+        // sites the pass never reached are in. A pass kept without sites.csv gives the sites of its
+        // rows that were not accepted.
         QStringList scriptUrls;
         QString error; // why report.csv could not be read; empty when it was
     };
@@ -30,7 +32,8 @@ public:
     QStringList Folders() const;
     // report.html of the newest ended pass; empty when there is none.
     QString LastReport() const;
-    // For "Retry failed sites": read back from report.csv of the newest ended pass.
+    // For "Retry failed sites": read back from the newest pass that has report.csv, however it
+    // ended (finished, stopped, or cut short by a crash or a kill).
     CFailedSites LastFailedSites() const;
 
     static bool IsFolderName(const QString& name);
@@ -40,7 +43,8 @@ public:
     static QString FolderName(const QDateTime& start, int n);
 
 private:
-    QString LastEnded() const;
+    // The newest pass folder holding `fileName`; empty when none does.
+    QString Last(const QString& fileName) const;
 
     QString m_strDataDir;
 };

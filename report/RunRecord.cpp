@@ -20,6 +20,7 @@ namespace {
 
 const QString kCsvName = QStringLiteral("report.csv");
 const QString kHtmlName = QStringLiteral("report.html");
+const QString kSitesName = QStringLiteral("sites.csv");
 const QString kPagesName = QStringLiteral("pages");
 
 // Enough for every pass of one second that anybody could start.
@@ -195,6 +196,15 @@ QString CRunRecord::Begin(const CPassInfo& pass)
     if (!m_csv.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
         || m_csv.write(header) != header.size())
         return Fail(QStringLiteral("cannot write %1: %2").arg(Native(m_csv.fileName()), m_csv.errorString()));
+
+    // The sites the pass set out to do, so that a retry also finds those it never reached.
+    QByteArray sites = CCsvFile::Line({ QStringLiteral("script_url") });
+    for (const QString& scriptUrl : pass.scriptUrls)
+        sites += CCsvFile::Line({ scriptUrl });
+    QFile sitesFile(QDir(m_strFolder).filePath(kSitesName));
+    if (!sitesFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) || sitesFile.write(sites) != sites.size()
+        || !sitesFile.flush())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(Native(sitesFile.fileName()), sitesFile.errorString()));
     m_bOn = true;
     return {};
 }

@@ -18,6 +18,8 @@ struct CSiteResult;
 //
 //   report.csv     one line per finished site, appended and handed to the system as the site ends,
 //                  so a crash of the program loses nothing that was done
+//   sites.csv      the script URL of every site the pass set out to do, in its order, written at
+//                  the start (a retry sends the sites that never ended accepted, reached or not)
 //   pages/NNN.html the page each site brought, as it was judged (UTF-8), made inert (KeptPage)
 //   report.html    the pass at a glance, written by Finish
 //

@@ -88,9 +88,10 @@ public:
     // The page of the last pass that was finished or stopped; empty when none was written.
     QString LastReportPath() const { return m_run.GetLastReportPath(); }
 
-    // The script URLs a retry pass goes to: the sites that did not end accepted in the last
-    // finished or stopped pass. nullopt, with the reason in `refusal`, when there is no such pass
-    // or nothing failed.
+    // The script URLs a retry pass goes to: the sites of the last pass, however it ended
+    // (finished, stopped, cut short by a kill), that did not end accepted, the ones it never
+    // reached included. nullopt, with the reason in `refusal`, when there is no pass or nothing
+    // is left.
     std::optional<QStringList> FailedSitesOfLastPass(QString* refusal) const;
     // report.html of the newest ended pass; empty when there is none.
     QString LastReport() const;

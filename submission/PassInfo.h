@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // What a pass was started with, as its record shows it.
 struct CPassInfo {
@@ -11,4 +12,5 @@ struct CPassInfo {
     QDateTime start;
     int totalSites = 0; // the sites the pass set out to do
     bool retry = false; // a pass over the failed sites of the one before
+    QStringList scriptUrls; // the script URLs of its sites, in the order of the pass
 };

@@ -316,8 +316,11 @@ int CSubmissionRun::OnSubmissionProcess()
         sites = m_sites;
     }
     const std::int32_t count = m_servers.GetCount();
-    for (const std::int32_t position : sites)
-        plan.hosts.push_back(position < count ? QUrl(m_servers.GetAt(position).m_strScriptUrl).host() : QString());
+    for (const std::int32_t position : sites) {
+        const QString scriptUrl = position < count ? m_servers.GetAt(position).m_strScriptUrl : QString();
+        plan.hosts.push_back(QUrl(scriptUrl).host());
+        pass.scriptUrls.append(scriptUrl);
+    }
     {
         std::scoped_lock guard(m_lock);
         record = m_pRecord;

@@ -390,6 +390,37 @@ private slots:
         QCOMPARE(m_out, QByteArray("No site failed in the last pass: there is nothing to try again.\n"));
     }
 
+    // A retry takes the last pass however it ended and sends every site of it that was not
+    // accepted, the one it stopped at and the one it never reached included, once each.
+    void retryFinishesThePass_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("stopped") << SIGINT << 130;
+        QTest::newRow("killed") << SIGKILL << -2;
+    }
+    void retryFinishesThePass()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitCode);
+        QVERIFY(StartHeldAtTheSecondSite());
+        Signal(signalNumber);
+        QCOMPARE(Finish(), exitCode);
+        m_server->ReleaseHeld();
+        m_server->SetPage("/two.php", kAccepted);
+        m_server->ClearRequests();
+        m_out.clear();
+
+        Start({}, { "--retry-failed" });
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_out,
+            Row("SUBMITTING", 2) + Row("DONE", 2) + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(2, 2, 0)
+                + ReportLine());
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+        QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(1));
+        QCOMPARE(m_server->RequestsTo("/three.php").size(), size_t(1));
+    }
+
     // A PAD that sites would refuse stops a headless pass before any site is contacted, unless
     // --no-pad-check; --check-pad says the same on its own.
     void padCheck_data()

@@ -136,7 +136,7 @@ private slots:
         CRunRecord record(m_dir.filePath(QStringLiteral("data")));
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
         QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), QDateTime::currentDateTime(), 1, false }),
+                     QString(), QDateTime::currentDateTime(), 1, false, {} }),
             QString());
         CSiteResult site;
         site.position = 1;

@@ -79,9 +79,9 @@ private slots:
     {
         QTemporaryDir data;
         CRunRecord record(data.path());
-        QCOMPARE(
-            record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml?a=1&b=<2>"),
-                QStringLiteral("Games & Fun"), QStringLiteral("me@example.org"), Local(5, 14, 10, 30, 0), 4, false }),
+        QCOMPARE(record.Begin(
+                     CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml?a=1&b=<2>"), QStringLiteral("Games & Fun"),
+                         QStringLiteral("me@example.org"), Local(5, 14, 10, 30, 0), 4, false, {} }),
             QString());
         QVERIFY(record.IsOn());
         const QDir folder(data.filePath(QStringLiteral("runs/2024-05-14_103000")));
@@ -164,7 +164,7 @@ private slots:
         QTemporaryDir data;
         CRunRecord record(data.path());
         QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false, {} }),
             QString());
         const QDir folder(record.Folder());
         QCOMPARE(
@@ -199,7 +199,7 @@ private slots:
         QTemporaryDir data;
         CRunRecord record(data.path());
         QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), Local(5, 14, 10, 30, 0), 1234, false }),
+                     QString(), Local(5, 14, 10, 30, 0), 1234, false, {} }),
             QString());
         QCOMPARE(
             record.Add(Result(1234, QStringLiteral("http://127.0.0.1/big"), ESiteOutcome::rejected, page)), QString());
@@ -241,7 +241,7 @@ private slots:
         QTemporaryDir data;
         CRunRecord record(data.path());
         QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false, {} }),
             QString());
         QCOMPARE(record.Add(Result(1, QStringLiteral("http://127.0.0.1/a"), ESiteOutcome::accepted, page)), QString());
         QCOMPARE(ReadFile(QDir(record.Folder()).filePath(QStringLiteral("pages/001.html"))), kPageHead + kept.toUtf8());
@@ -256,7 +256,7 @@ private slots:
         QTemporaryDir data;
         CRunRecord record(data.path());
         QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false, {} }),
             QString());
         CSiteResult result = Result(1, QStringLiteral("http://127.0.0.1/a"), ESiteOutcome::noAnswer, page);
         result.detail = QStringLiteral("net::ERR_X \x1b[31m\tred\u009b");
@@ -298,7 +298,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             CRunRecord record(data.path());
             QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                         QString(), Local(5, 14, 10, 30, 0, 400), 1, false }),
+                         QString(), Local(5, 14, 10, 30, 0, 400), 1, false, {} }),
                 QString());
             folders << record.Folder();
         }
@@ -329,7 +329,7 @@ private slots:
         if (breakAt == runsIsAFile)
             WriteFile(data.filePath(QStringLiteral("runs")), "not a folder");
         call(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"), QString(),
-            Local(5, 14, 10, 30, 0), 2, false }));
+            Local(5, 14, 10, 30, 0), 2, false, {} }));
         if (breakAt == pageOnAFullDisk)
             QVERIFY(QFile::link(
                 QStringLiteral("/dev/full"), QDir(record.Folder()).filePath(QStringLiteral("pages/001.html"))));
@@ -387,7 +387,7 @@ private slots:
 
         CRunRecord record(data.path());
         QCOMPARE(record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), Local(5, 14, 10, 30, 0), 1, false }),
+                     QString(), Local(5, 14, 10, 30, 0), 1, false, {} }),
             QString());
         const CRunHistory history(data.path());
         QCOMPARE(history.Folders(), old.mid(6) << record.Folder());
@@ -397,7 +397,7 @@ private slots:
         // With the clock set back, the new pass sorts first and is still kept.
         CRunRecord earlier(data.path());
         QCOMPARE(earlier.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"), QStringLiteral("Games"),
-                     QString(), QDateTime(QDate(2018, 1, 1), QTime(9, 0)), 1, false }),
+                     QString(), QDateTime(QDate(2018, 1, 1), QTime(9, 0)), 1, false, {} }),
             QString());
         QCOMPARE(history.Folders(), QStringList { earlier.Folder() } << old.mid(7) << record.Folder());
 
@@ -430,7 +430,7 @@ private slots:
         });
         CRunRecord record(data.path());
         const QString error = record.Begin(CPassInfo { QStringLiteral("http://127.0.0.1/pad.xml"),
-            QStringLiteral("Games"), QString(), Local(5, 14, 10, 30, 0), 1, false });
+            QStringLiteral("Games"), QString(), Local(5, 14, 10, 30, 0), 1, false, {} });
         CRunRecord::SetBeforePruneHook({});
         QCOMPARE(error, QString());
 
