@@ -24,6 +24,9 @@ CHeadlessRun::~CHeadlessRun() = default;
 int CHeadlessRun::Exec()
 {
     QEventLoop loop;
+    // Nobody reads the log while it is written: a log that cannot be kept is said at once.
+    m_session.SetLogFailureHandler(
+        [](const QString& failure) { ConsoleOutput::Print(stderr, QStringLiteral("quellix: ") + failure); });
     m_session.Load();
     m_session.SetSiteTimeoutOverride(m_nSiteTimeout);
     m_session.SetParallelOverride(m_parallelSites);
@@ -69,7 +72,11 @@ int CHeadlessRun::Close(int exitCode)
     // the log closed.
     m_view.Shutdown();
     m_session.Shutdown();
-    return exitCode;
+    const QStringList unsaved = m_session.UnsavedFiles();
+    if (unsaved.isEmpty())
+        return exitCode;
+    ConsoleOutput::Print(stderr, QStringLiteral("quellix: not saved: ") + unsaved.join(QStringLiteral(", ")));
+    return exitCode == ExitFinished ? ExitNotSaved : exitCode;
 }
 
 bool CHeadlessRun::CheckPad()

@@ -19,7 +19,9 @@ class CHeadlessRun : public QObject {
     Q_OBJECT
 
 public:
-    enum ExitCode { ExitFinished = 0, ExitRefused = 1, ExitInterrupted = 130, ExitTerminated = 143 };
+    // ExitNotSaved: the pass finished, but a database, the settings or the pass's report could not
+    // be saved (the program says which on stderr).
+    enum ExitCode { ExitFinished = 0, ExitRefused = 1, ExitNotSaved = 4, ExitInterrupted = 130, ExitTerminated = 143 };
 
     // `session` outlives the run; nothing of it is used before Exec.
     explicit CHeadlessRun(CSession& session);

@@ -11,6 +11,8 @@
 
 bool CSaveGuard::Save(const QString& path, const QByteArray& bytes)
 {
+    if (m_loaded == bytes)
+        return false;
     CExclusiveFile file;
     Contents current;
     if (const int error = file.TryOpen(path, CExclusiveFile::ReadExisting)) {

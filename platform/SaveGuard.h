@@ -19,6 +19,8 @@ public:
 
     // Makes `bytes` the content of the file at `path`, holding the file (CExclusiveFile) from the
     // comparison to the atomic replacement:
+    // - `bytes` are what was loaded (the program changed nothing): the file is not even opened, and
+    //   whatever someone else made of it stays;
     // - the file holds `bytes` already: nothing is written;
     // - the file holds what was loaded: it is replaced;
     // - otherwise someone else changed it: it is left as it is, `bytes` replace the copy beside it

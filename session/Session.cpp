@@ -8,6 +8,7 @@
 #include "session/ISessionPrompt.h"
 #include "submission/PassSettings.h"
 
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -311,9 +312,30 @@ void CSession::SaveDatabase(const char* fileName, bool closing)
 
 void CSession::SaveSettings()
 {
+    const QString name = QString::fromLatin1(kSettingsFileName);
     m_settings.Save();
-    if (const std::optional<CSaveConflict> conflict = m_settings.TakeConflict())
-        TellSaveFailure(QString::fromLatin1(kSettingsFileName), conflict->GetMessage());
+    const std::optional<CSaveConflict> conflict = m_settings.TakeConflict();
+    const QString failure = conflict ? conflict->GetMessage() : m_settings.SaveFailure();
+    if (failure.isEmpty())
+        m_saveFailures.remove(name);
+    else
+        TellSaveFailure(name, failure);
+}
+
+QStringList CSession::UnsavedFiles() const
+{
+    QStringList files;
+    for (const char* name : { kServersFileName, kCategoriesFileName, kSettingsFileName }) {
+        if (m_saveFailures.contains(QString::fromLatin1(name)))
+            files.append(QDir::toNativeSeparators(CDataDir::FilePath(QString::fromLatin1(name))));
+    }
+    if (!m_run.GetRecordFailure().isEmpty()) {
+        const QString folder = m_record.Folder();
+        files.append(folder.isEmpty()
+                ? QStringLiteral("the report of the pass")
+                : QStringLiteral("the report of the pass in ") + QDir::toNativeSeparators(folder));
+    }
+    return files;
 }
 
 void CSession::Shutdown()

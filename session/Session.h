@@ -111,7 +111,15 @@ public:
     std::optional<QString> NotLoaded(const char* fileName) const;
     // Saves one database file after a command changed it: only a failure is logged and told.
     void SaveDatabase(const char* fileName) { SaveDatabase(fileName, false); }
+    // Saves the settings when one changed: a failure is logged and told as a database's is.
     void SaveSettings();
+    // What is not on the disk as it should be: the path of every file (a database, the settings)
+    // whose last save failed, and the report of the last pass when it could not be kept in full.
+    // Empty when everything was saved.
+    QStringList UnsavedFiles() const;
+    // Called once, from the thread that met it, when the log cannot be opened or written (see
+    // CEventLog::SetFailureHandler).
+    void SetLogFailureHandler(CEventLog::FailureHandler handler) { m_log.SetFailureHandler(std::move(handler)); }
 
     // The end: every wait of a run is cut short and its worker joined (it causes no signal any
     // more), then every file is saved, each whatever became of the others, and "Application

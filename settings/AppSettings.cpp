@@ -163,6 +163,16 @@ void Write(Ini& ini, const CAppSettings::Key& key, const CAppSettings& settings)
     ini.SetValue(kSection, key.name, text.constData());
 }
 
+// Every setting's value, in the order of the table.
+std::vector<CAppSettings::Value> Values(const CAppSettings& settings, std::span<const CAppSettings::Key> keys)
+{
+    std::vector<CAppSettings::Value> values;
+    values.reserve(keys.size());
+    for (const CAppSettings::Key& key : keys)
+        values.push_back(std::visit([&](auto member) -> CAppSettings::Value { return settings.*member; }, key.field));
+    return values;
+}
+
 void Assign(const CAppSettings::Field& field, const CAppSettings::Value& value, CAppSettings& settings)
 {
     std::visit(
@@ -216,15 +226,21 @@ bool CAppSettings::Load()
         Read(ini, key, *this);
     m_guard.SetLoaded(std::move(contents));
     m_bDiverged = false;
+    m_saved = Values(*this, kKeys);
+    m_strFailure.clear();
     return true;
 }
 
 bool CAppSettings::Save()
 {
     std::scoped_lock guard(GetLock());
+    // Nothing changed since the file was read or last written: it is left alone.
+    std::vector<Value> values = Values(*this, kKeys);
+    if (values == m_saved && m_strFailure.isEmpty())
+        return true;
     QByteArray bytes;
+    const QString path = CDataDir::FilePath(m_strFileName);
     try {
-        const QString path = CDataDir::FilePath(m_strFileName);
         // Start from what the file holds now, so other sections and keys and the key order stay.
         Ini ini;
         Prepare(ini);
@@ -233,27 +249,46 @@ bool CAppSettings::Save()
             Write(ini, key, *this);
         std::string text;
         if (ini.Save(text) < 0)
-            return true;
+            throw CFailure(QStringLiteral("the settings could not be put into words"));
         bytes = QByteArray::fromStdString(text);
         if (m_bDiverged) {
             if (bytes != m_unsavedCopy) {
                 CExclusiveFile::ReplaceContents(CSaveConflict::CopyPathOf(path), bytes);
                 m_unsavedCopy = bytes;
             }
-            return true;
+        } else {
+            // A file that already holds these very bytes is left alone rather than rewritten and
+            // flushed to disk again.
+            m_guard.Save(path, bytes);
         }
-        // A file that already holds these very bytes is left alone rather than rewritten and
-        // flushed to disk again.
-        m_guard.Save(path, bytes);
+        m_saved = std::move(values);
+        m_strFailure.clear();
+        return true;
     } catch (const CSaveConflict& conflict) {
         m_bDiverged = true;
         m_unsavedCopy = bytes;
         m_unreported = conflict;
-    } catch (const CFailure&) {
-        // A settings file that cannot be written is not reported.
+        m_saved = std::move(values);
+        m_strFailure.clear();
+    } catch (const CFailure& failure) {
+        m_strFailure = QStringLiteral("Settings file could not be saved because of this error: ")
+            + failure.GetMessage().left(kMaxTextLength);
     } catch (const std::bad_alloc&) {
+        m_strFailure = QStringLiteral("Settings file could not be saved: out of memory");
     }
-    return true;
+    return false;
+}
+
+QString CAppSettings::SaveFailure() const
+{
+    std::scoped_lock guard(GetLock());
+    if (!m_strFailure.isEmpty())
+        return m_strFailure;
+    // After a conflict the settings live in the copy beside the file, not in it.
+    return m_bDiverged
+        ? CSaveConflict(CDataDir::FilePath(m_strFileName), CSaveConflict::CopyPathOf(CDataDir::FilePath(m_strFileName)))
+              .GetMessage()
+        : QString();
 }
 
 std::optional<CSaveConflict> CAppSettings::TakeConflict()

@@ -10,14 +10,17 @@
 #include <optional>
 #include <span>
 #include <variant>
+#include <vector>
 
 // The settings file in the data folder.
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
 // The user's settings, kept in settings.ini (section "Settings") in the data folder: one store,
 // not copied. Construction loads them; only Save writes the file (the session saves on Settings OK
-// and at close). I/O failures are ignored: a missing file gives the defaults, a failed save goes
-// unnoticed. A pass reads what it needs once, as a plain value (submission/PassSettings.h).
+// and at close), and only when a value changed since the file was read or last written. A missing
+// or unreadable file gives the defaults; a save that fails says why (SaveFailure) and is tried
+// again at the next Save. A pass reads what it needs once, as a plain value
+// (submission/PassSettings.h).
 //
 // A save never writes over a change someone else made to the file since it was loaded (another
 // copy of the program, a hand edit; see CSaveGuard). When a save finds the file changed by
@@ -32,10 +35,15 @@ public:
     CAppSettings& operator=(const CAppSettings&) = delete;
 
     bool Load();
+    // Writes the settings when a value changed; false when they could not be written to the file.
     bool Save();
     // The conflict a save met, once: later calls return nothing. The caller tells the user; this
     // layer shows nothing.
     std::optional<CSaveConflict> TakeConflict();
+    // Why the settings are not in the file: the failure of the last save ("Settings file could not
+    // be saved because of this error: ..."), or the conflict that sends them to the copy beside
+    // it. Empty when the file holds them.
+    QString SaveFailure() const;
 
     // One row of the settings table: the key in settings.ini, the field it fills, its default and,
     // for a number, the range a stored value is brought into. Defaults, load and save all read
@@ -83,4 +91,6 @@ private:
     bool m_bDiverged = false;
     QByteArray m_unsavedCopy; // what the copy holds
     std::optional<CSaveConflict> m_unreported;
+    std::vector<Value> m_saved; // the values as last read or written
+    QString m_strFailure; // of the last save; empty when it went well
 };

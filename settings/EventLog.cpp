@@ -1,5 +1,9 @@
 #include "settings/EventLog.h"
 
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
 #include <locale.h>
 #include <mutex>
 #include <time.h>
@@ -30,20 +34,32 @@ void AppendLatin1(QByteArray& out, const QString& text)
     }
 }
 
+QString Reason(int error)
+{
+    if (error == EWOULDBLOCK)
+        return QStringLiteral("another program holds it");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
 
 CEventLog::CEventLog(const QString& path)
+    : m_strPath(path)
 {
     std::scoped_lock guard(GetLock());
     // Empty the file only once we hold it: a second program on the same log must not wipe the
     // first one's lines when it finds the file taken.
-    if (m_file.TryOpen(path, CExclusiveFile::WriteCreate) != 0)
+    if (const int error = m_file.TryOpen(path, CExclusiveFile::WriteCreate)) {
+        FailLocked(QStringLiteral("the log file %1 could not be opened: %2")
+                       .arg(QDir::toNativeSeparators(path), Reason(error)));
         return;
+    }
     try {
         m_file.Truncate();
     } catch (...) {
         // A log that still held the previous start's lines would mislead; go without one.
         m_file.Close();
+        FailLocked(QStringLiteral("the log file %1 could not be emptied").arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -85,19 +101,52 @@ QByteArray CEventLog::FormatLine(const QString& timeStamp, const QString& messag
 void CEventLog::Write(const QString& message, Spacing spacing) noexcept
 {
     Observer observer;
+    FailureHandler handler;
+    QString failure;
     try {
         std::scoped_lock guard(GetLock());
         observer = m_observer;
         AppendLocked(message, spacing);
+        failure = TakeUntoldLocked(handler);
     } catch (...) {
         // Out of memory while building the line: the line is lost, the caller goes on.
     }
     // Outside the log's lock: the observer may carry the line over to another thread.
     try {
+        if (!failure.isEmpty())
+            handler(failure);
         if (observer)
             observer(message);
     } catch (...) {
     }
+}
+
+void CEventLog::FailLocked(const QString& failure)
+{
+    if (m_strFailure.isEmpty())
+        m_strFailure = failure;
+}
+
+QString CEventLog::TakeUntoldLocked(FailureHandler& handler)
+{
+    if (m_strFailure.isEmpty() || m_bFailureTold || !m_failureHandler)
+        return {};
+    m_bFailureTold = true;
+    handler = m_failureHandler;
+    return m_strFailure;
+}
+
+void CEventLog::SetFailureHandler(FailureHandler handler)
+{
+    FailureHandler told;
+    QString failure;
+    {
+        std::scoped_lock guard(GetLock());
+        m_failureHandler = std::move(handler);
+        failure = TakeUntoldLocked(told);
+    }
+    if (!failure.isEmpty())
+        told(failure);
 }
 
 void CEventLog::AppendLocked(const QString& message, Spacing spacing)
@@ -112,7 +161,9 @@ void CEventLog::AppendLocked(const QString& message, Spacing spacing)
     if (stamp.isEmpty())
         return;
     // A failed write loses (part of) this line only; the file stays open for the next one.
-    m_file.TryAppend(FormatLine(stamp, message, spacing == BlankLineAfter));
+    if (const int error = m_file.TryAppend(FormatLine(stamp, message, spacing == BlankLineAfter)))
+        FailLocked(QStringLiteral("the log file %1 could not be written: %2")
+                       .arg(QDir::toNativeSeparators(m_strPath), Reason(error)));
 }
 
 void CEventLog::SetObserver(Observer observer)

@@ -146,10 +146,20 @@ std::vector<std::int32_t> CSubmissionRun::PassSites() const
     return sites;
 }
 
+QString CSubmissionRun::GetRecordFailure() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_strRecordFailure;
+}
+
 void CSubmissionRun::ReportRecordFailure(const QString& failure, bool quietly)
 {
     if (failure.isEmpty())
         return;
+    {
+        std::scoped_lock guard(m_lock);
+        m_strRecordFailure = failure;
+    }
     m_log.Write(failure);
     if (!quietly)
         m_events.ShowInformation(failure);
@@ -325,6 +335,8 @@ int CSubmissionRun::OnSubmissionProcess()
         std::scoped_lock guard(m_lock);
         record = m_pRecord;
         beginRecord = record && !m_bRecordOpen;
+        if (beginRecord)
+            m_strRecordFailure.clear();
         m_bRecordOpen = m_bRecordOpen || record;
         pass.padUrl = m_pass.padUrl;
         pass.email = m_pass.email;

@@ -54,6 +54,8 @@ public:
     void SetRetry(std::optional<QStringList> scriptUrls);
     // The page of the last pass that was finished or stopped; empty when none was written.
     QString GetLastReportPath() const;
+    // Why the record of the present or last pass could not be kept in full; empty when it was.
+    QString GetRecordFailure() const;
 
     // User-interface side. `pass` is what the pass (a new one, or the paused one resuming) sends
     // and needs, read from the settings just now.
@@ -134,6 +136,7 @@ private:
     std::optional<QStringList> m_nextRetry; // set by SetRetry for the next new pass
     bool m_bRecordOpen = false; // a pass record has begun and is not finished
     QString m_strLastReport;
+    QString m_strRecordFailure; // of the present or last pass
     CSubmissionThread* m_pThread = nullptr; // the active run's worker, owned by m_workers
     std::vector<std::unique_ptr<CSubmissionThread>> m_workers;
     std::mutex m_announceMutex;

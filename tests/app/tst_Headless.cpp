@@ -155,12 +155,12 @@ class tst_Headless : public QObject {
     }
     QStringList Log() const { return LogMessages(m_dir->FilePath(RunFiles::LogName())); }
     // A pass of the three sites whose second never answers, once its request is held.
-    bool StartHeldAtTheSecondSite()
+    bool StartHeldAtTheSecondSite(const RunFiles& files = {})
     {
         Response held;
         held.hold = true;
         m_server->SetHandler("/two.php", held);
-        Start();
+        Start(files);
         return WaitForOutput(Row("SUBMITTING", 2))
             && QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000);
     }
@@ -419,6 +419,65 @@ private slots:
         QVERIFY(m_server->RequestsTo("/one.php").empty());
         QCOMPARE(m_server->RequestsTo("/two.php").size(), size_t(1));
         QCOMPARE(m_server->RequestsTo("/three.php").size(), size_t(1));
+    }
+
+    // A pass that finished but could not save its files says which on stderr and exits 4: the
+    // data folder is on a disk of its own that fills up during the pass (as root), or is made
+    // read-only (otherwise). categories.dat needs saving: its name is trimmed when it is loaded.
+    void fullDiskExitsFour()
+    {
+        const QString folder = m_dir->Path();
+        const bool root = ::geteuid() == 0;
+        if (root
+            && QProcess::execute(QStringLiteral("mount"), { "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder }) != 0)
+            QSKIP("as root, and no tmpfs could be mounted here");
+        auto unmount = qScopeGuard([&] {
+            if (root) {
+                m_server->ReleaseHeld();
+                if (m_process)
+                    m_process->kill(), m_process->waitForFinished(5000);
+                QProcess::execute(QStringLiteral("umount"), { folder });
+            }
+        });
+        RunFiles files;
+        files.categories = QStringList { QStringLiteral(" Games ") };
+        QVERIFY(StartHeldAtTheSecondSite(files));
+        if (root) {
+            QFile filler(m_dir->FilePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) { }
+        } else {
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
+        m_server->ReleaseHeld();
+        QCOMPARE(Finish(), 4);
+        if (!root)
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        const QByteArray err = m_process->readAllStandardError();
+        const QByteArray notSaved = "quellix: not saved: " + m_dir->FilePath(QStringLiteral("categories.dat")).toUtf8()
+            + ", the report of the pass in " + folder.toUtf8() + "/runs/";
+        QVERIFY2(err.contains(notSaved), err.constData());
+        QVERIFY2(m_out.contains("Error: Database file could not be saved because of this error: "), m_out.constData());
+        QVERIFY2(m_out.contains("Information: Cannot keep the report of this pass: "), m_out.constData());
+        QVERIFY2(m_out.contains(Row("DONE", 3)), m_out.constData());
+    }
+
+    // Under --headless a log that cannot be kept is told once on stderr; the pass goes on.
+    void logThatCannotBeOpenedIsTold()
+    {
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1) };
+        files.Write(*m_dir);
+        const QString log = m_dir->FilePath(QStringLiteral("missing/run.log"));
+        m_dir->Write(QStringLiteral("settings.ini"),
+            m_dir->Read(QStringLiteral("settings.ini"))
+                .replace(m_dir->FilePath(RunFiles::LogName()).toUtf8(), log.toUtf8()));
+        Launch({ "--headless" });
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(m_process->readAllStandardError(),
+            "quellix: the log file " + log.toUtf8() + " could not be opened: No such file or directory\n");
+        QVERIFY(m_out.contains(Row("DONE", 1)));
     }
 
     // A PAD that sites would refuse stops a headless pass before any site is contacted, unless

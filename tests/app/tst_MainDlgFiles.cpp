@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -69,20 +70,36 @@ private slots:
     void changeMadeElsewhereIsKept_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("servers.dat, quellix --update-servers") << kServers;
-        QTest::newRow("categories.dat, hand edit") << kCategories;
-        QTest::newRow("settings.ini, hand edit") << kSettings;
+        QTest::addColumn<bool>("changedHere"); // the window changed the file too
+        QTest::newRow("servers.dat, quellix --update-servers") << kServers << true;
+        QTest::newRow("servers.dat, quellix --update-servers, nothing changed here") << kServers << false;
+        QTest::newRow("categories.dat, hand edit") << kCategories << true;
+        QTest::newRow("settings.ini, hand edit") << kSettings << true;
     }
     void changeMadeElsewhereIsKept()
     {
         QFETCH(QString, name);
+        QFETCH(bool, changedHere);
         WriteFiles();
         const QByteArray loaded = m_dir->Read(name);
-        // The window's version: its files as it loaded them, settings.ini in the form a save gives.
-        const QByteArray ours = name == kSettings ? QByteArray(loaded).replace("\r\n", "\n") : loaded;
         auto window = std::make_unique<SessionWindow>();
         window->show();
         CMessageBox::TakeShown();
+        // The window's version, as a save gives it.
+        QByteArray ours;
+        if (name == kServers) {
+            if (changedHere)
+                window->Session().Servers().RemoveAt(1);
+            ours = loaded.left(loaded.indexOf("\r\n") + 2);
+        } else if (name == kCategories) {
+            window->Session().Categories().Add(CCategory(QStringLiteral("Puzzles")));
+            ours = loaded + "Puzzles\r\n";
+        } else {
+            CAppSettings& settings = window->Session().Settings();
+            std::scoped_lock guard(settings.GetLock());
+            settings.delay = 3;
+            ours = QByteArray(loaded).replace("\r\n", "\n").replace("delay=1", "delay=3");
+        }
 
         if (name == kServers) {
             const QString added = QStringLiteral("http://three.example/add.php|POST|pad|cat|mail|Thank you");
@@ -102,11 +119,21 @@ private slots:
         window.reset();
 
         QCOMPARE(m_dir->Read(name), theirs);
+        QStringList tail { "Servers description database saved", "Categories database saved" };
+        if (!changedHere) {
+            // A file the window did not change is not written at all: no conflict.
+            QVERIFY(!QFile::exists(m_dir->FilePath(name + ".unsaved")));
+            QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList());
+            tail << "Application closed"
+                 << "";
+            const QStringList log = Log();
+            QCOMPARE(log.mid(log.size() - tail.size()), tail);
+            return;
+        }
         QCOMPARE(m_dir->Read(name + ".unsaved"), ours);
         const QString message = name + " was changed by another program since it was loaded; your version was saved as "
             + m_dir->FilePath(name + ".unsaved") + ".";
         QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList { "Error: " + message });
-        QStringList tail { "Servers description database saved", "Categories database saved" };
         if (name == kSettings)
             tail << "Error: " + message;
         else
@@ -216,6 +243,9 @@ private slots:
         auto window = std::make_unique<SessionWindow>();
         window->show();
         CMessageBox::TakeShown();
+        // Both files changed, so both are saved at closing.
+        window->Session().Servers().RemoveAt(1);
+        window->Session().Categories().Add(CCategory(QStringLiteral("Puzzles")));
         CExclusiveFile holder;
         holder.Open(m_dir->FilePath(held), CExclusiveFile::ReadExisting);
         window.reset();

@@ -64,11 +64,14 @@ private slots:
         }
         QVERIFY(!QFile::exists(dir.FilePath("settings.ini"))); // nor does going away
         CAppSettings settings("settings.ini");
-        settings.Save();
+        QVERIFY(settings.Save());
+        QVERIFY(!QFile::exists(dir.FilePath("settings.ini"))); // nor a save with nothing changed
+        settings.email = QStringLiteral("me@quellix.example");
+        QVERIFY(settings.Save());
         QCOMPARE(dir.Read("settings.ini"),
             "[Settings]\n"
             "padURL=http://www.quellix.example/pad.xml\n"
-            "email=author@quellix.example\n"
+            "email=me@quellix.example\n"
             "categoryIndex=-1\n"
             "delay=2\n"
             "logfileName="
@@ -271,13 +274,22 @@ private slots:
         QVERIFY(!main.TakeConflict());
     }
 
-    void failedSavesAreIgnoredAndLeaveTheFile()
+    // A save that fails says why, leaves the file as it was and is tried again at the next save.
+    void failedSavesAreToldAndLeaveTheFile()
     {
         TempDataDir dir;
         {
             CAppSettings lost(dir.FilePath("missing/settings.ini"));
             QCOMPARE(lost.delay, 2);
-            QVERIFY(lost.Save());
+            QVERIFY(lost.Save()); // nothing changed: nothing to write
+            lost.delay = 3;
+            QVERIFY(!lost.Save());
+            QVERIFY2(lost.SaveFailure().startsWith(
+                         QStringLiteral("Settings file could not be saved because of this error: ")),
+                qPrintable(lost.SaveFailure()));
+            QVERIFY2(lost.SaveFailure().contains(dir.FilePath("missing/settings.ini")), qPrintable(lost.SaveFailure()));
+            QVERIFY(!lost.Save());
+            QVERIFY(!lost.SaveFailure().isEmpty());
         }
         QVERIFY(!QFile::exists(dir.FilePath("missing")));
 
@@ -289,9 +301,15 @@ private slots:
             CAppSettings settings("settings.ini");
             QCOMPARE(settings.delay, 5);
             settings.delay = 40;
+            QVERIFY(!settings.Save());
+            QVERIFY2(settings.SaveFailure().contains(QStringLiteral("sharing violation")),
+                qPrintable(settings.SaveFailure()));
+            QCOMPARE(dir.Read("settings.ini"), original);
+            holder.Close();
             QVERIFY(settings.Save());
+            QCOMPARE(settings.SaveFailure(), QString());
         }
-        QCOMPARE(dir.Read("settings.ini"), original);
+        QVERIFY(dir.Read("settings.ini").contains("delay=40\n"));
         QCOMPARE(QDir(dir.Path()).entryList(QDir::Files), QStringList { "settings.ini" }); // no leftovers
     }
 };

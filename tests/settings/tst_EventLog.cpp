@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <ctime>
 #include <thread>
 
@@ -156,6 +159,53 @@ private slots:
         QVERIFY(!log.IsOpen());
         log.Write("nothing", CEventLog::BlankLineAfter);
         QVERIFY(!QFile::exists(dir.filePath("missing")));
+    }
+
+    // The first failure is handed over once, naming the file and the reason: at once when the log
+    // could not be opened, otherwise at the write that failed.
+    void firstFailureIsToldOnce()
+    {
+        QTemporaryDir dir;
+        QStringList told;
+        auto tell = [&told](const QString& failure) { told << failure; };
+
+        const QString missing = dir.filePath("missing/padlog.log");
+        CEventLog unopened(missing);
+        unopened.Write("lost");
+        unopened.SetFailureHandler(tell);
+        unopened.Write("lost again");
+        QCOMPARE(told,
+            QStringList {
+                QStringLiteral("the log file %1 could not be opened: No such file or directory").arg(missing) });
+
+        told.clear();
+        const QString path = dir.filePath("padlog.log");
+        CEventLog first(path);
+        CEventLog held(path);
+        held.SetFailureHandler(tell);
+        QCOMPARE(told,
+            QStringList { QStringLiteral("the log file %1 could not be opened: another program holds it").arg(path) });
+
+        // A write past the file size limit fails (the signal it raises is ignored here).
+        told.clear();
+        first.SetFailureHandler(tell);
+        first.Write("fits");
+        QCOMPARE(told, QStringList());
+        struct rlimit saved = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        first.Write(QString(100, u'x'));
+        first.Write(QString(100, u'y'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(
+            told, QStringList { QStringLiteral("the log file %1 could not be written: File too large").arg(path) });
+        first.Write("fits again");
+        QVERIFY(ReadFile(path).endsWith("\tfits again\r\n"));
+        QCOMPARE(told.size(), 1);
     }
 
     void characterAboveFfKeepsLaterLines()

@@ -15,4 +15,5 @@ public:
         : CMainDlg(session)
     {
     }
+    CSession& Session() { return session; }
 };
