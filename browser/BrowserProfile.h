@@ -19,9 +19,12 @@ public:
     QWebEngineProfile* Get() const { return m_pProfile.get(); }
 
     // Called by main() before the application object exists. The browser view is drawn by Qt
-    // Quick's software renderer unless the environment names another (QT_QUICK_BACKEND). The
-    // browser's sandbox is not touched here: main() checks it.
+    // Quick's software renderer unless the environment names another (QT_QUICK_BACKEND). Each
+    // renderer's JavaScript heap is bounded (kJavaScriptFlags, added to QTWEBENGINE_CHROMIUM_FLAGS
+    // unless those name --js-flags already). The browser's sandbox is not touched here: main()
+    // checks it.
     static void PrepareEnvironment();
+    static const char kJavaScriptFlags[];
 
 private:
     std::unique_ptr<QWebEngineProfile> m_pProfile;

@@ -816,14 +816,20 @@ private slots:
         TestHttpServer tls(TestHttpServer::Https);
         QVERIFY(tls.Port() > 0);
         tls.SetPage("/four.php", kAccepted);
+        // A page whose renderer runs out of its JavaScript heap: the engine's report of it stays
+        // off stderr too.
+        m_server->SetPage("/allocate.php",
+            "<html><body><script>const keep = []; for (;;) keep.push(new Array(1000000).fill(Math.random()));"
+            "</script></body></html>");
         RunFiles files;
-        files.scriptUrls = QStringList { Site(1), tls.Url("/four.php") };
+        files.scriptUrls = QStringList { Site(1), tls.Url("/four.php"), m_server->Url("/allocate.php") };
         Start(files, {}, environment);
         m_process->closeWriteChannel();
-        QCOMPARE(Finish(), 0);
+        QCOMPARE(Finish(60000), 0);
         QVERIFY2(m_out.contains(
                      "ERROR\t" + tls.Url("/four.php").toUtf8() + "\tno-answer\tnet::ERR_CERT_AUTHORITY_INVALID\n"),
             m_out.constData());
+        QVERIFY2(m_out.contains("ERROR\t" + m_server->Url("/allocate.php").toUtf8() + "\tno-page"), m_out.constData());
         const QByteArray errors = m_process->readAllStandardError();
         // The last: a line of Chromium's own log, such as "[...:ERROR:ssl_client_socket_impl.cc(999)] handshake
         // failed".

@@ -109,6 +109,30 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
     }
+
+    // The JavaScript heap bound joins the engine's flags once, and never replaces the user's own.
+    void javaScriptHeapIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("none") << QByteArray() << QByteArray(CBrowserProfile::kJavaScriptFlags);
+        QTest::newRow("others") << QByteArray("--log-level=3")
+                                << QByteArray("--log-level=3 ") + CBrowserProfile::kJavaScriptFlags;
+        QTest::newRow("the user's own") << QByteArray("--js-flags=--max-old-space-size=4096")
+                                        << QByteArray("--js-flags=--max-old-space-size=4096");
+    }
+    void javaScriptHeapIsBounded()
+    {
+        QFETCH(QByteArray, flags);
+        QFETCH(QByteArray, expected);
+        const QByteArray saved = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        CBrowserProfile::PrepareEnvironment();
+        CBrowserProfile::PrepareEnvironment();
+        const QByteArray result = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved);
+        QCOMPARE(result, expected);
+    }
 };
 
 int main(int argc, char** argv)

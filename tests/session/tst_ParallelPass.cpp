@@ -10,8 +10,11 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <QWebEnginePage>
+
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -317,41 +320,82 @@ private slots:
         hosts.Of(1).ReleaseHeld();
     }
 
-    // A site whose page spins in a script for ever times out, and its page goes with it: the sites
-    // after it, through the same page too, are each sent once and judged by their own answers, one at
-    // a time and four at once.
+    // A bad site spoils only itself. Each bad site comes first, followed by normal sites on other
+    // hosts (one at a time: two; four at once: five, one of them on the bad site's host, so that it
+    // waits for the bad one and a page is used again after it). The bad site gets one request and
+    // its own outcome; every normal one is sent once and accepted.
     void badSiteSpoilsOnlyItself_data()
     {
         QTest::addColumn<int>("parallel");
-        QTest::newRow("one at a time") << 0;
-        QTest::newRow("four at once") << 4;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("timeout"); // the site time-out, seconds
+        for (const int parallel : { 1, 4 }) {
+            const QByteArray n = parallel == 1 ? " one at a time" : " four at once";
+            QTest::newRow("spinning script" + n) << parallel << "spin" << "timed-out" << 2;
+            QTest::newRow("50 MB page" + n) << parallel << "huge" << "timed-out" << 2;
+            // Ends when its renderer runs out of its JavaScript heap, long before the time-out.
+            QTest::newRow("allocating page" + n) << parallel << "allocate" << "no-page" << 60;
+            QTest::newRow("password asked" + n) << parallel << "401" << "http-error" << 10;
+            QTest::newRow("crashed renderer" + n) << parallel << "crash" << "no-page" << 60;
+        }
     }
     void badSiteSpoilsOnlyItself()
     {
         QFETCH(int, parallel);
-        constexpr int sites = 8;
+        QFETCH(QString, kind);
+        QFETCH(QString, outcome);
+        QFETCH(int, timeout);
+        const int sites = parallel == 1 ? 3 : 6;
         Hosts hosts;
-        hosts.Answer(sites, 0);
-        TestHttpServer::Response spin;
-        spin.body = "<html><body><script>for (;;) {}</script></body></html>";
-        hosts.Of(0).SetHandler(Hosts::Path(0), spin);
+        for (int i = 1; i < sites; ++i) {
+            TestHttpServer::Response accepted;
+            accepted.body = "<p>PAD successfully added</p>";
+            hosts.Of(i).SetHandler(Hosts::Path(i), accepted);
+        }
+        TestHttpServer::Response bad;
+        if (kind == "spin") {
+            bad.body = "<html><body><script>for (;;) {}</script></body></html>";
+        } else if (kind == "huge") {
+            bad.body = "<html><body>" + std::string(50 * 1024 * 1024, 'x') + "</body></html>";
+        } else if (kind == "allocate") {
+            bad.body = "<html><body><script>const keep = []; for (;;) keep.push(new Array(1000000).fill(Math.random()));"
+                       "</script></body></html>";
+        } else if (kind == "401") {
+            bad.status = 401;
+            bad.headers = { { "WWW-Authenticate", "Basic realm=\"submissions\"" } };
+            bad.body = "<p>Who are you?</p>";
+        } else {
+            bad.hold = true;
+        }
+        hosts.Of(0).SetHandler(Hosts::Path(0), bad);
         const QStringList urls = hosts.Urls(sites);
         TempDataDir dir;
         RunFiles files = Files(urls, parallel);
-        files.siteTimeout = 2;
+        files.siteTimeout = timeout;
         files.Write(dir);
         RecordingView view(true);
         CSession session;
         view.Attach(session);
         session.Load();
         session.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 60000);
-        const QStringList told = view.Told();
-        QVERIFY2(told.contains("ERROR " + urls.at(0) + " timed-out"), qPrintable(told.join('\n')));
-        for (int i = 1; i < sites; ++i) {
-            const QString end = i % 3 != 2 ? "DONE " + urls.at(i) + " accepted" : "ERROR " + urls.at(i) + " rejected";
-            QVERIFY2(told.contains(end), qPrintable(told.join('\n')));
+        if (kind == "crash") {
+            // The renderer of the page that sends the bad site dies while the site holds its answer.
+            QTRY_VERIFY_WITH_TIMEOUT(hosts.Of(0).HeldCount(Hosts::Path(0)) > 0, 30000);
+            qint64 pid = 0;
+            for (int slot = 0; slot < session.BrowserCount() && !pid; ++slot) {
+                if (session.Browser(slot).Page()->requestedUrl().path() == QString::fromStdString(Hosts::Path(0)))
+                    pid = session.Browser(slot).Page()->renderProcessPid();
+            }
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
         }
+        QTRY_COMPARE_WITH_TIMEOUT(view.Outcome(), int(CSession::OutcomeFinished), 120000);
+        hosts.Of(0).ReleaseHeld();
+        const QStringList told = view.Told();
+        QVERIFY2(told.contains("ERROR " + urls.at(0) + " " + outcome), qPrintable(told.join('\n')));
+        for (int i = 1; i < sites; ++i)
+            QVERIFY2(told.contains("DONE " + urls.at(i) + " accepted"), qPrintable(told.join('\n')));
         for (int i = 0; i < sites; ++i)
             QCOMPARE(hosts.RequestsOf(i).size(), size_t(1));
     }
@@ -386,6 +430,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     // As main() does for headless mode.
+    CBrowserProfile::PrepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     tst_ParallelPass test;
