@@ -332,12 +332,17 @@ private slots:
         QTest::addColumn<int>("timeout"); // the site time-out, seconds
         for (const int parallel : { 1, 4 }) {
             const QByteArray n = parallel == 1 ? " one at a time" : " four at once";
-            QTest::newRow("spinning script" + n) << parallel << "spin" << "timed-out" << 2;
-            QTest::newRow("50 MB page" + n) << parallel << "huge" << "timed-out" << 2;
+            QTest::newRow("spinning script" + n) << parallel << "spin"
+                                                 << "timed-out" << 2;
+            QTest::newRow("50 MB page" + n) << parallel << "huge"
+                                            << "timed-out" << 2;
             // Ends when its renderer runs out of its JavaScript heap, long before the time-out.
-            QTest::newRow("allocating page" + n) << parallel << "allocate" << "no-page" << 60;
-            QTest::newRow("password asked" + n) << parallel << "401" << "http-error" << 10;
-            QTest::newRow("crashed renderer" + n) << parallel << "crash" << "no-page" << 60;
+            QTest::newRow("allocating page" + n) << parallel << "allocate"
+                                                 << "no-page" << 60;
+            QTest::newRow("password asked" + n) << parallel << "401"
+                                                << "http-error" << 10;
+            QTest::newRow("crashed renderer" + n) << parallel << "crash"
+                                                  << "no-page" << 60;
         }
     }
     void badSiteSpoilsOnlyItself()
@@ -359,8 +364,9 @@ private slots:
         } else if (kind == "huge") {
             bad.body = "<html><body>" + std::string(50 * 1024 * 1024, 'x') + "</body></html>";
         } else if (kind == "allocate") {
-            bad.body = "<html><body><script>const keep = []; for (;;) keep.push(new Array(1000000).fill(Math.random()));"
-                       "</script></body></html>";
+            bad.body
+                = "<html><body><script>const keep = []; for (;;) keep.push(new Array(1000000).fill(Math.random()));"
+                  "</script></body></html>";
         } else if (kind == "401") {
             bad.status = 401;
             bad.headers = { { "WWW-Authenticate", "Basic realm=\"submissions\"" } };
