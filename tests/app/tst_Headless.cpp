@@ -952,6 +952,33 @@ private slots:
         QVERIFY(m_server->RequestsTo("/one.php").empty());
     }
 
+    // Ctrl-C and SIGTERM before the first site, while the PAD file is being fetched, end the
+    // program at once with their exit codes; no site is contacted.
+    void signalDuringThePadCheck_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("Ctrl-C") << SIGINT << 130;
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+    }
+    void signalDuringThePadCheck()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitCode);
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/pad.xml", held);
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = m_server->Url("/pad.xml");
+        Start(files);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->HeldCount("/pad.xml") > 0, 30000);
+        Signal(signalNumber);
+        QCOMPARE(Finish(10000), exitCode);
+        QVERIFY(m_server->RequestsTo("/one.php").empty());
+        QCOMPARE(LogTail(2), QStringList({ "Application closed", "" }));
+    }
+
     // Two passes on one data folder: the second is refused and names the first, so every site gets
     // one request; a pass killed outright leaves the folder free for the next.
     void onePassPerDataFolder()

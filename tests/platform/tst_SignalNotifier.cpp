@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,51 @@ private slots:
         QVERIFY(after.sa_handler == Ignore);
         QCOMPARE(::sigaction(SIGTERM, nullptr, &after), 0);
         QVERIFY(after.sa_handler == termBefore.sa_handler);
+    }
+
+    // A process whose event loop never comes round (stuck in a read, say) still ends: the first
+    // two signals are kept for the loop, the third ends it as a signal without a handler does.
+    void stuckEventLoopStillEnds()
+    {
+        int told[2] = { -1, -1 };
+        QCOMPARE(::pipe(told), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(told[0]);
+            // SIGTERM comes only inside sigsuspend, so none is handled before the wait begins.
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            sigset_t waiting;
+            ::sigprocmask(SIG_BLOCK, &blocked, &waiting);
+            sigdelset(&waiting, SIGTERM);
+            CSignalNotifier notifier({ SIGTERM });
+            const char ready = 'r';
+            [[maybe_unused]] ssize_t n = ::write(told[1], &ready, 1);
+            // Never back in the event loop: each handled signal only wakes this up.
+            for (;;) {
+                ::sigsuspend(&waiting);
+                const char handled = 'h';
+                n = ::write(told[1], &handled, 1);
+            }
+        }
+        ::close(told[1]);
+        auto next = [&] {
+            char byte = 0;
+            return ::read(told[0], &byte, 1) == 1 ? byte : '\0';
+        };
+        QCOMPARE(next(), 'r');
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(::kill(child, SIGTERM), 0);
+            QCOMPARE(next(), 'h');
+        }
+        QCOMPARE(::kill(child, SIGTERM), 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::close(told[0]);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGTERM);
     }
 };
 
