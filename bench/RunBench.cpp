@@ -173,6 +173,8 @@ struct PassOptions {
     int delaySeconds = kDelaySeconds;
     int latencyMs = 0; // how long each site takes to answer
     int parallel = 0; // > 0: --parallel N
+    int siteTimeout = -1; // >= 0: --site-timeout S
+    int spinning = 0; // sites whose page spins for ever (each costs the site time-out)
 };
 
 PassResult HeadlessPass(
@@ -186,6 +188,8 @@ PassResult HeadlessPass(
     QStringList arguments { QStringLiteral("--headless"), QStringLiteral("--data-dir"), dir.Path() };
     if (options.parallel > 0)
         arguments << QStringLiteral("--parallel") << QString::number(options.parallel);
+    if (options.siteTimeout >= 0)
+        arguments << QStringLiteral("--site-timeout") << QString::number(options.siteTimeout);
     HeadlessProcess run(program, arguments);
     if (!run.Start()) {
         std::fprintf(stderr, "quellix_bench: cannot start %s\n", qPrintable(program));
@@ -193,7 +197,7 @@ PassResult HeadlessPass(
     }
     const int timeoutMs
         = static_cast<int>(sites.size()) * (std::max(1, options.delaySeconds) * 1000 + options.latencyMs + 2000)
-        + 30000;
+        + options.spinning * std::max(0, options.siteTimeout) * 1000 + 30000;
     if (stretch > 0) {
         int results = 0;
         run.WaitForLine(
@@ -417,7 +421,10 @@ void Usage()
                "  --hosts K          the sites spread over K servers on 127.0.0.2 to 127.0.0.(K+1), site i\n"
                "                     on server i mod K (default 1: one server on 127.0.0.1)\n"
                "  --delay S          the setting delay (default 1)\n"
-               "  --baseline-ms MS   also print MS divided by this pass's time (e.g. the N = 1 pass's)\n",
+               "  --baseline-ms MS   also print MS divided by this pass's time (e.g. the N = 1 pass's)\n"
+               "  --spinning K       K of the sites that would not accept answer with a page whose script\n"
+               "                     never ends (each times out)\n"
+               "  --site-timeout S   the program runs with --site-timeout S\n",
         stderr);
 }
 
@@ -487,6 +494,16 @@ int main(int argc, char* argv[])
                 Usage();
                 return 2;
             }
+        } else if (arg == "--spinning") {
+            if (!number(i, passOptions.spinning, 1, 1000)) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--site-timeout") {
+            if (!number(i, passOptions.siteTimeout, 1, 3600)) {
+                Usage();
+                return 2;
+            }
         } else if (arg == "--baseline-ms" && i + 1 < argc) {
             baselineMs = std::atof(argv[++i]);
             passOnly = true;
@@ -515,7 +532,15 @@ int main(int argc, char* argv[])
     CBrowserProfile::PrepareEnvironment();
     QApplication app(argc, argv);
 
-    const std::vector<Site> sites = MakeSites(count, hosts);
+    std::vector<Site> sites = MakeSites(count, hosts);
+    // Spinning sites are taken from those that would not accept, spread over the pass.
+    for (int marked = 0, i = 0; marked < passOptions.spinning && i < count; ++i) {
+        Site& site = sites[static_cast<std::size_t>((i * 7) % count)];
+        if (!site.accepts && !site.spins) {
+            site.spins = true;
+            ++marked;
+        }
+    }
     int accepting = 0, posts = 0;
     for (const Site& site : sites) {
         accepting += site.accepts;
@@ -530,14 +555,16 @@ int main(int argc, char* argv[])
             }
         }
         std::printf("Quellix pass benchmark: %d sites on %s (%d GET, %d POST; %d accept), delay %d s, latency %d ms, "
-                    "%s, viewHTML %d\n",
+                    "%s, viewHTML %d, %d spinning, site time-out %s\n",
             count,
             hosts == 1 ? "127.0.0.1"
                        : qPrintable(QStringLiteral("%1 hosts (127.0.0.2 to 127.0.0.%2)").arg(hosts).arg(hosts + 1)),
             count - posts, posts, accepting, passOptions.delaySeconds, passOptions.latencyMs,
             passOptions.parallel > 0 ? qPrintable(QStringLiteral("--parallel %1").arg(passOptions.parallel))
                                      : "the setting's sites at once",
-            viewHtml ? 1 : 0);
+            viewHtml ? 1 : 0, passOptions.spinning,
+            passOptions.siteTimeout >= 0 ? qPrintable(QStringLiteral("%1 s").arg(passOptions.siteTimeout))
+                                         : "120 s");
         const CAppSettings::Bounds delays = CAppSettings::Range(&CAppSettings::delay);
         if (passOptions.delaySeconds < delays.minimum)
             std::printf("note: the program takes a delay from %d s: it waits %d s\n", delays.minimum, delays.minimum);

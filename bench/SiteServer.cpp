@@ -80,8 +80,11 @@ private:
 
 namespace {
 
-std::string Page(bool accepts)
+std::string Page(const Site& site)
 {
+    if (site.spins)
+        return "<!DOCTYPE html><html><body><p>Working</p><script>for (;;) {}</script></body></html>";
+    const bool accepts = site.accepts;
     return std::string("<!DOCTYPE html><html><head><title>PAD submission</title>"
                        "<style>body{font-family:sans-serif;margin:2em}h1{color:#246}</style></head><body>"
                        "<h1>PAD submission</h1>")
@@ -112,9 +115,9 @@ SiteServer::SiteServer(const std::vector<Site>& sites, int hosts, int latencyMs)
         m_hosts.push_back(std::make_unique<LoopbackHost>("127.0.0." + std::to_string(i + 2), latencyMs));
     for (const Site& site : sites) {
         if (m_hosts.empty())
-            m_server.SetHandler(site.path, { 200, "text/html", Page(site.accepts), {}, latencyMs });
+            m_server.SetHandler(site.path, { 200, "text/html", Page(site), {}, latencyMs });
         else
-            m_hosts.at(site.host)->SetPage(site.path, Page(site.accepts));
+            m_hosts.at(site.host)->SetPage(site.path, Page(site));
         m_methods[QByteArray::fromStdString(site.path)] = site.post ? "POST" : "GET";
     }
 }

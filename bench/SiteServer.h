@@ -28,6 +28,7 @@ struct Site {
     bool post = false;
     bool accepts = false;
     int host = 0; // the server it is on (0 with one server)
+    bool spins = false; // its answer page runs a script that never ends
 };
 
 // `hosts` servers: site i is on server i % hosts.
