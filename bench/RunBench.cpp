@@ -563,8 +563,7 @@ int main(int argc, char* argv[])
             passOptions.parallel > 0 ? qPrintable(QStringLiteral("--parallel %1").arg(passOptions.parallel))
                                      : "the setting's sites at once",
             viewHtml ? 1 : 0, passOptions.spinning,
-            passOptions.siteTimeout >= 0 ? qPrintable(QStringLiteral("%1 s").arg(passOptions.siteTimeout))
-                                         : "120 s");
+            passOptions.siteTimeout >= 0 ? qPrintable(QStringLiteral("%1 s").arg(passOptions.siteTimeout)) : "120 s");
         const CAppSettings::Bounds delays = CAppSettings::Range(&CAppSettings::delay);
         if (passOptions.delaySeconds < delays.minimum)
             std::printf("note: the program takes a delay from %d s: it waits %d s\n", delays.minimum, delays.minimum);

@@ -235,6 +235,7 @@ private slots:
         QTest::addColumn<QString>("held");
         QTest::newRow("servers.dat") << kServers;
         QTest::newRow("categories.dat") << kCategories;
+        QTest::newRow("settings.ini") << kSettings;
     }
     void oneFileThatCannotBeSaved()
     {
@@ -243,21 +244,30 @@ private slots:
         auto window = std::make_unique<SessionWindow>();
         window->show();
         CMessageBox::TakeShown();
-        // Both files changed, so both are saved at closing.
+        // Every file changed, so every one is saved at closing.
         window->Session().Servers().RemoveAt(1);
         window->Session().Categories().Add(CCategory(QStringLiteral("Puzzles")));
+        {
+            CAppSettings& settings = window->Session().Settings();
+            std::scoped_lock guard(settings.GetLock());
+            settings.delay = 3;
+        }
         CExclusiveFile holder;
         holder.Open(m_dir->FilePath(held), CExclusiveFile::ReadExisting);
         window.reset();
         holder.Close();
 
-        const QString message = "Database file could not be saved because of this error: A sharing violation "
-                                "occurred while accessing "
+        const QString message = (held == kSettings ? "Settings" : "Database")
+            + QStringLiteral(" file could not be saved because of this error: A sharing violation occurred while "
+                             "accessing ")
             + m_dir->FilePath(held) + ".";
         QCOMPARE(Texts(CMessageBox::TakeShown()), QStringList { "Error: " + message });
         QStringList tail { "Servers description database saved", "Categories database saved", "Application closed",
             "" };
-        tail[held == kServers ? 0 : 1] = "Error: " + message;
+        if (held == kSettings)
+            tail.insert(2, "Error: " + message);
+        else
+            tail[held == kServers ? 0 : 1] = "Error: " + message;
         QCOMPARE(Log().mid(3), tail);
     }
 
