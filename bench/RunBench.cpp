@@ -197,7 +197,7 @@ PassResult HeadlessPass(
     }
     const int timeoutMs
         = static_cast<int>(sites.size()) * (std::max(1, options.delaySeconds) * 1000 + options.latencyMs + 2000)
-        + options.spinning * std::max(0, options.siteTimeout) * 1000 + 30000;
+        + options.spinning * (options.siteTimeout >= 0 ? options.siteTimeout : 120) * 1000 + 30000;
     if (stretch > 0) {
         int results = 0;
         run.WaitForLine(
@@ -533,14 +533,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     std::vector<Site> sites = MakeSites(count, hosts);
-    // Spinning sites are taken from those that would not accept, spread over the pass.
-    for (int marked = 0, i = 0; marked < passOptions.spinning && i < count; ++i) {
-        Site& site = sites[static_cast<std::size_t>((i * 7) % count)];
-        if (!site.accepts && !site.spins) {
+    // Spinning sites are taken from those that would not accept, from the first on.
+    int spinning = 0;
+    for (Site& site : sites) {
+        if (spinning < passOptions.spinning && !site.accepts) {
             site.spins = true;
-            ++marked;
+            ++spinning;
         }
     }
+    passOptions.spinning = spinning;
     int accepting = 0, posts = 0;
     for (const Site& site : sites) {
         accepting += site.accepts;

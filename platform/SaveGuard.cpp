@@ -11,7 +11,7 @@
 
 bool CSaveGuard::Save(const QString& path, const QByteArray& bytes)
 {
-    if (m_loaded == bytes)
+    if (!m_bConflicted && (m_loaded == bytes || m_baseline == bytes))
         return false;
     CExclusiveFile file;
     Contents current;
@@ -25,17 +25,22 @@ bool CSaveGuard::Save(const QString& path, const QByteArray& bytes)
 
     if (current == bytes) {
         m_loaded = bytes;
+        m_baseline = bytes;
+        m_bConflicted = false;
         return false;
     }
     if (current != m_loaded) {
         file.Close();
         const QString copy = CSaveConflict::CopyPathOf(path);
         CExclusiveFile::ReplaceContents(copy, bytes);
+        m_bConflicted = true;
         throw CSaveConflict(path, copy);
     }
     if (!file.IsOpen())
         file.Open(path, CExclusiveFile::WriteCreate);
     file.Replace(bytes);
     m_loaded = bytes;
+    m_baseline = bytes;
+    m_bConflicted = false;
     return true;
 }

@@ -122,6 +122,11 @@ QString CRunRecord::Fail(const QString& what)
 {
     m_bOn = false;
     m_csv.close();
+    // report.csv now misses sites that ended: with the list of the pass's sites, a retry would
+    // take them for never reached. Without it, a retry goes by the rows (removing works on a full
+    // disk too).
+    if (!m_strFolder.isEmpty())
+        QFile::remove(QDir(m_strFolder).filePath(kSitesName));
     m_strReport.clear();
     return QStringLiteral("Cannot keep the report of this pass: %1").arg(what);
 }
@@ -189,6 +194,16 @@ QString CRunRecord::Begin(const CPassInfo& pass)
     if (!MakeFolder(QDir(m_strFolder).filePath(kPagesName), nullptr, &error))
         return Fail(error);
 
+    // The sites the pass set out to do, so that a retry also finds those it never reached. Written
+    // whole before report.csv exists: a pass with report.csv has its full list, unless the record
+    // failed later, which removes the list (see Fail).
+    QByteArray sites = CCsvFile::Line({ QStringLiteral("script_url") });
+    for (const QString& scriptUrl : pass.scriptUrls)
+        sites += CCsvFile::Line({ scriptUrl });
+    QSaveFile sitesFile(QDir(m_strFolder).filePath(kSitesName));
+    if (!sitesFile.open(QIODevice::WriteOnly) || sitesFile.write(sites) != sites.size() || !sitesFile.commit())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(Native(sitesFile.fileName()), sitesFile.errorString()));
+
     m_csv.setFileName(QDir(m_strFolder).filePath(kCsvName));
     const QByteArray header = CCsvFile::Line({ QStringLiteral("position"), QStringLiteral("script_url"),
         QStringLiteral("method"), QStringLiteral("outcome"), QStringLiteral("http_status"), QStringLiteral("detail"),
@@ -196,15 +211,6 @@ QString CRunRecord::Begin(const CPassInfo& pass)
     if (!m_csv.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
         || m_csv.write(header) != header.size())
         return Fail(QStringLiteral("cannot write %1: %2").arg(Native(m_csv.fileName()), m_csv.errorString()));
-
-    // The sites the pass set out to do, so that a retry also finds those it never reached.
-    QByteArray sites = CCsvFile::Line({ QStringLiteral("script_url") });
-    for (const QString& scriptUrl : pass.scriptUrls)
-        sites += CCsvFile::Line({ scriptUrl });
-    QFile sitesFile(QDir(m_strFolder).filePath(kSitesName));
-    if (!sitesFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) || sitesFile.write(sites) != sites.size()
-        || !sitesFile.flush())
-        return Fail(QStringLiteral("cannot write %1: %2").arg(Native(sitesFile.fileName()), sitesFile.errorString()));
     m_bOn = true;
     return {};
 }

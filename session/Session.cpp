@@ -306,7 +306,8 @@ void CSession::SaveDatabase(const char* fileName, bool closing)
         TellSaveFailure(
             name, QStringLiteral("Database file could not be saved because of this error: ") + ErrorText(failure));
     } catch (...) {
-        // Any other failure only skips this file.
+        // Any other failure (out of memory) only skips this file, and is told as well.
+        TellSaveFailure(name, QStringLiteral("Database file could not be saved: ") + name);
     }
 }
 

@@ -131,8 +131,8 @@ QString CEventLog::TakeUntoldLocked(FailureHandler& handler)
 {
     if (m_strFailure.isEmpty() || m_bFailureTold || !m_failureHandler)
         return {};
-    m_bFailureTold = true;
     handler = m_failureHandler;
+    m_bFailureTold = true;
     return m_strFailure;
 }
 

@@ -73,6 +73,18 @@ template <typename Load> void CDatabaseFiles::Loading(const QString& name, Load 
     }
 }
 
+template <typename Bytes> void CDatabaseFiles::Baseline(const QString& name, Bytes bytes)
+{
+    const auto file = m_loaded.find(name);
+    if (file == m_loaded.end())
+        return;
+    try {
+        file->SetBaseline(bytes());
+    } catch (const CFailure&) {
+        // A list that cannot be written as it is has no form to compare with: its save tells why.
+    }
+}
+
 void CDatabaseFiles::LoadServers(const QString& name, CRequestMethodSet methods, CServerList& servers)
 {
     std::scoped_lock guard(GetLock());
@@ -89,6 +101,7 @@ void CDatabaseFiles::LoadServers(const QString& name, CRequestMethodSet methods,
             servers.Add(description);
         return CSaveGuard::Contents(bytes);
     });
+    Baseline(name, [&] { return ServersBytes(servers, CDataDir::FilePath(name)); });
 }
 
 void CDatabaseFiles::SaveServers(const QString& name, const CServerList& servers)
@@ -102,6 +115,11 @@ void CDatabaseFiles::SaveServers(const QString& name, const CServerList& servers
     std::scoped_lock listGuard(servers.GetLock());
     if (!QFileInfo::exists(path) && !DiffersFromBuiltIn(servers))
         return;
+    file->Save(path, ServersBytes(servers, path));
+}
+
+QByteArray CDatabaseFiles::ServersBytes(const CServerList& servers, const QString& path)
+{
     QByteArray bytes;
     for (std::int32_t i = 0; i < servers.GetCount(); ++i) {
         const CServerDescription description = servers.GetAt(i);
@@ -115,7 +133,7 @@ void CDatabaseFiles::SaveServers(const QString& name, const CServerList& servers
         bytes += FormatServerEntry(description).toUtf8();
         bytes += kLineEnd;
     }
-    file->Save(path, bytes);
+    return bytes;
 }
 
 void CDatabaseFiles::LoadCategories(const QString& name, CCategoryList& categories)
@@ -127,6 +145,7 @@ void CDatabaseFiles::LoadCategories(const QString& name, CCategoryList& categori
             categories.Add(CCategory(QString::fromLatin1(line).trimmed()));
         return CSaveGuard::Contents(bytes);
     });
+    Baseline(name, [&] { return CategoriesBytes(categories, CDataDir::FilePath(name)); });
 }
 
 void CDatabaseFiles::SaveCategories(const QString& name, const CCategoryList& categories)
@@ -136,20 +155,23 @@ void CDatabaseFiles::SaveCategories(const QString& name, const CCategoryList& ca
     if (file == m_loaded.end())
         return;
     const QString path = CDataDir::FilePath(name);
+    file->Save(path, CategoriesBytes(categories, path));
+}
+
+QByteArray CDatabaseFiles::CategoriesBytes(const CCategoryList& categories, const QString& path)
+{
     QByteArray bytes;
-    {
-        std::scoped_lock listGuard(categories.GetLock());
-        for (std::int32_t i = 0; i < categories.GetCount(); ++i) {
-            const QString categoryName = categories.GetAt(i).m_strName;
-            for (const QChar c : categoryName) {
-                // One byte per character: a character above U+00FF cannot be stored. Checked
-                // before anything is written, so the previous file stays as it was.
-                if (c.unicode() > 0xFF)
-                    throw CFileException(CFileException::diskFull, 0, path);
-            }
-            bytes += categoryName.toLatin1();
-            bytes += kLineEnd;
+    std::scoped_lock listGuard(categories.GetLock());
+    for (std::int32_t i = 0; i < categories.GetCount(); ++i) {
+        const QString categoryName = categories.GetAt(i).m_strName;
+        for (const QChar c : categoryName) {
+            // One byte per character: a character above U+00FF cannot be stored. Checked
+            // before anything is written, so the previous file stays as it was.
+            if (c.unicode() > 0xFF)
+                throw CFileException(CFileException::diskFull, 0, path);
         }
+        bytes += categoryName.toLatin1();
+        bytes += kLineEnd;
     }
-    file->Save(path, bytes);
+    return bytes;
 }

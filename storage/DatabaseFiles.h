@@ -29,7 +29,9 @@
 // else (another copy of the program, `quellix --update-servers`, a hand edit) and not the bytes
 // the save would write, the file is left as it is, the program's version goes to
 // "<name>.unsaved" beside it and the save throws CSaveConflict, which says so. After a save that
-// went ahead, its bytes are what later saves compare against.
+// went ahead, its bytes are what later saves compare against. A save of a database that the
+// program did not change (the bytes its load would save) writes nothing, so a change someone else
+// made stays without a conflict.
 // The two database files in the data folder.
 inline constexpr char kServersFileName[] = "servers.dat";
 inline constexpr char kCategoriesFileName[] = "categories.dat";
@@ -63,6 +65,11 @@ public:
 private:
     // Runs the load of `name`, remembering its failure for LoadError.
     template <typename Load> void Loading(const QString& name, Load load);
+    // Gives the loaded `name` the bytes its save would write now (see CSaveGuard::SetBaseline).
+    template <typename Bytes> void Baseline(const QString& name, Bytes bytes);
+    // The file's bytes for a list; a description or name that cannot be stored fails (CFileException).
+    static QByteArray ServersBytes(const CServerList& servers, const QString& path);
+    static QByteArray CategoriesBytes(const CCategoryList& categories, const QString& path);
 
     QHash<QString, CSaveGuard> m_loaded;
     QHash<QString, QString> m_loadErrors;

@@ -6,6 +6,7 @@
 #include "support/platform/TestHttpServer.h"
 #include "support/storage/ServerLines.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
@@ -422,8 +423,8 @@ private slots:
     }
 
     // A pass that finished but could not save its files says which on stderr and exits 4: the
-    // data folder is on a disk of its own that fills up during the pass (as root), or is made
-    // read-only (otherwise). categories.dat needs saving: its name is trimmed when it is loaded.
+    // data folder is on a disk of its own that fills up during the pass (as root), or its folders
+    // are made read-only (otherwise). The pass changed no database, so only its report is missing.
     void fullDiskExitsFour()
     {
         const QString folder = m_dir->Path();
@@ -439,26 +440,29 @@ private slots:
                 QProcess::execute(QStringLiteral("umount"), { folder });
             }
         });
-        RunFiles files;
-        files.categories = QStringList { QStringLiteral(" Games ") };
-        QVERIFY(StartHeldAtTheSecondSite(files));
+        QVERIFY(StartHeldAtTheSecondSite());
+        // Every folder of the data folder, runs/ and the pass's own included.
+        QStringList folders { folder };
+        for (QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+            folders << it.next();
+        auto writable = qScopeGuard([&] {
+            for (const QString& path : std::as_const(folders))
+                ::chmod(QFile::encodeName(path).constData(), 0755);
+        });
         if (root) {
             QFile filler(m_dir->FilePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly));
             const QByteArray block(64 * 1024, 'x');
             while (filler.write(block) == block.size() && filler.flush()) { }
         } else {
-            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+            for (const QString& path : std::as_const(folders))
+                QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0555), 0);
         }
         m_server->ReleaseHeld();
         QCOMPARE(Finish(), 4);
-        if (!root)
-            ::chmod(QFile::encodeName(folder).constData(), 0755);
         const QByteArray err = m_process->readAllStandardError();
-        const QByteArray notSaved = "quellix: not saved: " + m_dir->FilePath(QStringLiteral("categories.dat")).toUtf8()
-            + ", the report of the pass in " + folder.toUtf8() + "/runs/";
+        const QByteArray notSaved = "quellix: not saved: the report of the pass in " + folder.toUtf8() + "/runs/";
         QVERIFY2(err.contains(notSaved), err.constData());
-        QVERIFY2(m_out.contains("Error: Database file could not be saved because of this error: "), m_out.constData());
         QVERIFY2(m_out.contains("Information: Cannot keep the report of this pass: "), m_out.constData());
         QVERIFY2(m_out.contains(Row("DONE", 3)), m_out.constData());
     }

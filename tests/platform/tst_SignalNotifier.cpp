@@ -72,6 +72,12 @@ private slots:
             }
         }
         ::close(told[1]);
+        // Whatever fails below, the child does not outlive the test.
+        auto reap = qScopeGuard([&] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ::close(told[0]);
+        });
         auto next = [&] {
             char byte = 0;
             return ::read(told[0], &byte, 1) == 1 ? byte : '\0';
@@ -84,6 +90,7 @@ private slots:
         QCOMPARE(::kill(child, SIGTERM), 0);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
+        reap.dismiss();
         ::close(told[0]);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGTERM);

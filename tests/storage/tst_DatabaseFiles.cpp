@@ -385,9 +385,14 @@ private slots:
         files.LoadServers(kServers, methods.Set(), servers);
         QCOMPARE(Entries(servers), entries);
         QCOMPARE(dir.Read(kServers), bytes);
-        // Once the file exists it is written at every exit, in the program's own form.
+        // A save of what was loaded writes nothing, whatever form the file is in.
         files.SaveServers(kServers, servers);
-        QCOMPARE(dir.Read(kServers), entries.isEmpty() ? QByteArray() : (entries.join("\r\n") + "\r\n").toUtf8());
+        QCOMPARE(dir.Read(kServers), bytes);
+        // Once the database changed, the file is written in the program's own form.
+        servers.Add(ParseServerEntry(QStringLiteral("c|GET|p|c|e|s"), methods.Set()));
+        entries << QStringLiteral("c|GET|p|c|e|s");
+        files.SaveServers(kServers, servers);
+        QCOMPARE(dir.Read(kServers), (entries.join("\r\n") + "\r\n").toUtf8());
     }
 
     void malformedServersLineIsReportedWithItsNumber_data()
