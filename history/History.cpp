@@ -1,0 +1,337 @@
+#include "history/History.h"
+
+#include "report/CsvFile.h"
+#include "report/RunHistory.h"
+#include "submission/SiteOutcome.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// SQLite's primary result codes that say the file is not a database any more.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+const char* const kSchema[] = {
+    "CREATE TABLE passes(id INTEGER PRIMARY KEY, started TEXT NOT NULL, ended TEXT, outcome TEXT,"
+    " pad_url TEXT NOT NULL DEFAULT '', program_name TEXT NOT NULL DEFAULT '',"
+    " program_version TEXT NOT NULL DEFAULT '', category TEXT NOT NULL DEFAULT '',"
+    " sites_at_once INTEGER NOT NULL DEFAULT 1, imported INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE sites(id INTEGER PRIMARY KEY, pass_id INTEGER NOT NULL REFERENCES passes(id),"
+    " script_url TEXT NOT NULL, method TEXT NOT NULL DEFAULT '', outcome TEXT NOT NULL,"
+    " http_status INTEGER NOT NULL DEFAULT 0, detail TEXT NOT NULL DEFAULT '', started TEXT,"
+    " duration_ms INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX sites_by_script_url ON sites(script_url, id)",
+};
+
+QString Stamp(const QDateTime& when)
+{
+    return when.isValid() ? when.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+// A text as SQL sees it: a null QString would be NULL, which the text columns do not take.
+QString Text(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QDateTime FromStamp(const QString& text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+// The primary SQLite result code of an error; -1 when it has none.
+int PrimaryCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+// Moves `path` and its -wal and -shm files aside under one new name; false when the file stays.
+bool MoveAside(const QString& path, QString* movedTo)
+{
+    const QString target
+        = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(path, target))
+        return false;
+    for (const char* suffix : { "-wal", "-shm" }) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion))
+            QFile::rename(companion, target + QLatin1String(suffix));
+    }
+    *movedTo = target;
+    return true;
+}
+
+} // namespace
+
+CHistory::CHistory(QString dataDir)
+    : m_strDataDir(std::move(dataDir))
+    , m_strConnection(QStringLiteral("quellix-history-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+{
+}
+
+CHistory::~CHistory()
+{
+    Close();
+}
+
+void CHistory::Close()
+{
+    m_bOpen = false;
+    if (!QSqlDatabase::contains(m_strConnection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_strConnection);
+}
+
+bool CHistory::Open(EOpen mode)
+{
+    Close();
+    m_strError.clear();
+    m_strMovedAside.clear();
+    const QString path = QDir(m_strDataDir).filePath(QString::fromLatin1(kFileName));
+    bool existed = QFileInfo::exists(path);
+    if (!existed && mode == EOpen::Existing)
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
+            if (!db.isValid()) {
+                m_strError = QStringLiteral("Qt's SQLite driver is not installed (Debian: libqt6sql6-sqlite)");
+            } else {
+                db.setDatabaseName(path);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+                if (!db.open())
+                    m_strError = db.lastError().text();
+            }
+        }
+        QString failure;
+        int code = -1;
+        if (m_strError.isEmpty() && Prepare(&failure, &code)) {
+            m_bOpen = true;
+            if (!existed)
+                ImportRuns();
+            return true;
+        }
+        Close();
+        if (!m_strError.isEmpty())
+            return false;
+        const bool damaged = code == kSqliteCorrupt || code == kSqliteNotADatabase;
+        if (attempt == 0 && damaged && MoveAside(path, &m_strMovedAside)) {
+            existed = false;
+            continue;
+        }
+        m_strError = failure;
+    }
+    if (m_strError.isEmpty())
+        m_strError = QStringLiteral("the file cannot be read");
+    return false;
+}
+
+bool CHistory::Prepare(QString* failure, int* code)
+{
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    const auto fail = [&] {
+        *failure = query.lastError().text();
+        *code = PrimaryCode(query.lastError());
+        return false;
+    };
+    // Switching a new file to WAL needs it alone for a moment, and SQLite does not wait for that
+    // by itself: a second copy opening the file at the same moment tries again within the busy
+    // time-out, as the busy handler would.
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (PrimaryCode(query.lastError()) != kSqliteBusy || deadline.hasExpired())
+            return fail();
+        QThread::msleep(5);
+    }
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return fail();
+    // A read then a write: BEGIN IMMEDIATE takes the write lock first (waiting for another copy
+    // within the busy time-out), so two copies never both create the tables.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail();
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        fail();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version > kSchemaVersion) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        *failure = QStringLiteral("it was made by a newer version of Quellix (schema %1)").arg(version);
+        return false;
+    }
+    if (version < 1) {
+        for (const char* statement : kSchema) {
+            if (!query.exec(QString::fromLatin1(statement))) {
+                fail();
+                query.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+        }
+    }
+    // Later versions add their steps here, each from the version before.
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))
+        || !query.exec(QStringLiteral("COMMIT"))) {
+        fail();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+void CHistory::ImportRuns()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    QSqlQuery pass(db);
+    pass.prepare(QStringLiteral("INSERT INTO passes(started, ended, outcome, imported) VALUES(?, ?, ?, 1)"));
+    QSqlQuery site(db);
+    site.prepare(QStringLiteral("INSERT INTO sites(pass_id, script_url, method, outcome, http_status, detail, "
+                                "started, duration_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QString& folder : CRunHistory(m_strDataDir).Folders()) {
+        QFile csv(QDir(folder).filePath(QStringLiteral("report.csv")));
+        QList<QStringList> rows;
+        if (!csv.open(QIODevice::ReadOnly) || !CCsvFile::Read(QString::fromUtf8(csv.readAll()), rows) || rows.isEmpty())
+            continue;
+        const QStringList header = rows.takeFirst();
+        const auto column = [&](const char* name) { return header.indexOf(QLatin1String(name)); };
+        const qsizetype url = column("script_url"), method = column("method"), outcome = column("outcome"),
+                        status = column("http_status"), detail = column("detail"), started = column("started"),
+                        duration = column("duration_ms");
+        if (url < 0 || outcome < 0)
+            continue;
+        const QDateTime start
+            = QDateTime::fromString(QFileInfo(folder).fileName().left(17), QStringLiteral("yyyy-MM-dd_HHmmss"));
+        const bool ended = QFileInfo::exists(QDir(folder).filePath(QStringLiteral("report.html")));
+        pass.addBindValue(Stamp(start));
+        pass.addBindValue(ended ? Stamp(start) : QString());
+        pass.addBindValue(ended ? QStringLiteral("ended") : QStringLiteral("cut short"));
+        if (!pass.exec())
+            continue;
+        const QVariant passId = pass.lastInsertId();
+        for (const QStringList& row : std::as_const(rows)) {
+            const auto field = [&](qsizetype index) { return index >= 0 ? row.value(index) : QString(); };
+            if (field(url).isEmpty() || field(outcome).isEmpty())
+                continue;
+            site.addBindValue(passId);
+            site.addBindValue(Text(field(url)));
+            site.addBindValue(Text(field(method)));
+            site.addBindValue(Text(field(outcome)));
+            site.addBindValue(field(status).toInt());
+            site.addBindValue(Text(field(detail)));
+            site.addBindValue(Stamp(QDateTime::fromString(field(started), Qt::ISODateWithMs)));
+            site.addBindValue(field(duration).toLongLong());
+            site.exec();
+        }
+    }
+    query.exec(QStringLiteral("COMMIT"));
+}
+
+qint64 CHistory::BeginPass(const Pass& pass)
+{
+    if (!m_bOpen)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(QStringLiteral("INSERT INTO passes(started, pad_url, program_name, program_version, category, "
+                                 "sites_at_once) VALUES(?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(Stamp(pass.start));
+    query.addBindValue(Text(pass.padUrl));
+    query.addBindValue(Text(pass.programName));
+    query.addBindValue(Text(pass.programVersion));
+    query.addBindValue(Text(pass.category));
+    query.addBindValue(pass.sitesAtOnce);
+    return query.exec() ? query.lastInsertId().toLongLong() : 0;
+}
+
+void CHistory::EndPass(qint64 passId, const QString& outcome)
+{
+    if (!m_bOpen || passId <= 0)
+        return;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(QStringLiteral("UPDATE passes SET ended = ?, outcome = ? WHERE id = ?"));
+    query.addBindValue(Stamp(QDateTime::currentDateTime()));
+    query.addBindValue(outcome);
+    query.addBindValue(passId);
+    query.exec();
+}
+
+bool CHistory::AddSite(qint64 passId, const CSiteResult& result)
+{
+    if (!m_bOpen || passId <= 0)
+        return false;
+    // One statement outside a transaction is a transaction of its own: the row is on the disk
+    // (in the WAL) when it returns.
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(QStringLiteral("INSERT INTO sites(pass_id, script_url, method, outcome, http_status, detail, "
+                                 "started, duration_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(passId);
+    query.addBindValue(Text(result.scriptUrl));
+    query.addBindValue(Text(result.method));
+    query.addBindValue(SiteOutcomeWord(result.outcome));
+    query.addBindValue(result.httpStatus);
+    query.addBindValue(Text(result.detail));
+    query.addBindValue(Stamp(result.started));
+    query.addBindValue(static_cast<qint64>(result.durationMs));
+    return query.exec();
+}
+
+std::optional<CHistory::Accepted> CHistory::LastAccepted(const QString& scriptUrl) const
+{
+    if (!m_bOpen)
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(QStringLiteral("SELECT p.pad_url, p.program_version, s.started FROM sites s JOIN passes p ON "
+                                 "p.id = s.pass_id WHERE s.script_url = ? AND s.outcome = 'accepted' ORDER BY s.id "
+                                 "DESC LIMIT 1"));
+    query.addBindValue(scriptUrl);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return Accepted { query.value(0).toString(), query.value(1).toString(), FromStamp(query.value(2).toString()) };
+}
+
+QHash<QString, CSiteHealth> CHistory::Health(const QStringList& scriptUrls) const
+{
+    QHash<QString, std::vector<CSiteHealth::Row>> rows;
+    for (const QString& url : scriptUrls)
+        rows.insert(url, {});
+    if (m_bOpen) {
+        QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+        query.setForwardOnly(true);
+        if (query.exec(QStringLiteral("SELECT s.script_url, s.outcome, s.http_status, s.started, p.program_version "
+                                      "FROM sites s JOIN passes p ON p.id = s.pass_id ORDER BY s.id DESC"))) {
+            while (query.next()) {
+                const auto site = rows.find(query.value(0).toString());
+                if (site != rows.end())
+                    site->push_back({ query.value(1).toString(), query.value(2).toInt(),
+                        FromStamp(query.value(3).toString()), query.value(4).toString() });
+            }
+        }
+    }
+    QHash<QString, CSiteHealth> health;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        health.insert(it.key(), CSiteHealth::FromRows(it.value()));
+    return health;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "history/SiteHealth.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CSiteResult;
+
+// history.sqlite in the data folder: every pass and every site that ended, kept for good (runs/
+// keeps only the last passes). Qt SQL's SQLite driver, in WAL mode with synchronous=NORMAL and a
+// busy time-out, so that another copy of the program reading or writing at the same moment waits
+// for it rather than failing; each site's row is its own transaction, so a killed program keeps
+// every row it wrote.
+//
+// Tables (PRAGMA user_version 1):
+//   passes(id, started, ended, outcome, pad_url, program_name, program_version, category,
+//          sites_at_once, imported)
+//   sites(id, pass_id, script_url, method, outcome, http_status, detail, started, duration_ms)
+// Times are UTC, ISO 8601 with milliseconds ("2026-12-17T10:30:00.000Z").
+//
+// One object is one connection, used on the thread that opened it (Qt SQL's rule). Nothing here
+// throws: a history that cannot be used says why (Error) and every call does nothing.
+class CHistory {
+public:
+    static constexpr char kFileName[] = "history.sqlite";
+    static constexpr int kSchemaVersion = 1;
+    // How long a statement waits for another copy's write before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    // What a pass was started with.
+    struct Pass {
+        QDateTime start;
+        QString padUrl;
+        QString programName; // from the PAD check before the pass; empty without one
+        QString programVersion;
+        QString category;
+        int sitesAtOnce = 1;
+    };
+
+    explicit CHistory(QString dataDir);
+    ~CHistory();
+    CHistory(const CHistory&) = delete;
+    CHistory& operator=(const CHistory&) = delete;
+
+    enum class EOpen {
+        Create, // make the file (and import runs/ into it) when there is none
+        Existing, // only an existing file; none is no failure (IsOpen false, no Error)
+    };
+    // Opens the file, brings its tables up to date and, when it was just made, imports the passes
+    // kept in runs/, once. A damaged file is moved aside with its -wal and -shm files as
+    // "history.sqlite.damaged-<yyyyMMdd-HHmmss>" and a new one is started. False, with Error(),
+    // when the history cannot be used (held by another writer past the busy time-out, read-only,
+    // made by a newer version).
+    bool Open(EOpen mode = EOpen::Create);
+    bool IsOpen() const { return m_bOpen; }
+    // Why the history cannot be used; what became of a damaged file (also after a successful Open).
+    QString Error() const { return m_strError; }
+    QString MovedAside() const { return m_strMovedAside; }
+
+    // A new pass: its id, 0 when it could not be written.
+    qint64 BeginPass(const Pass& pass);
+    // "finished", "stopped", "refused", "closed".
+    void EndPass(qint64 passId, const QString& outcome);
+    // One site that ended; true when its row is on the disk.
+    bool AddSite(qint64 passId, const CSiteResult& result);
+
+    // The last accepted submission of a site: the PAD URL and the version it was accepted with.
+    struct Accepted {
+        QString padUrl;
+        QString version; // empty for a pass without a PAD check, or one imported from runs/
+        QDateTime when;
+    };
+    std::optional<Accepted> LastAccepted(const QString& scriptUrl) const;
+    // The health of each script URL (a site never sent: `sent` false).
+    QHash<QString, CSiteHealth> Health(const QStringList& scriptUrls) const;
+
+private:
+    bool Prepare(QString* failure, int* code);
+    void Close();
+    void ImportRuns();
+    QString m_strDataDir;
+    QString m_strConnection;
+    bool m_bOpen = false;
+    QString m_strError;
+    QString m_strMovedAside;
+};
