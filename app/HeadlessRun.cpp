@@ -90,6 +90,7 @@ bool CHeadlessRun::CheckPad()
         return false;
     if (const QString text = check.GetFindingLines(); !text.isEmpty())
         ConsoleOutput::Print(stdout, text);
+    m_session.NotePadProgram(check);
     if (!check.HasErrors())
         return true;
     ConsoleOutput::Print(

@@ -403,6 +403,7 @@ bool CMainDlg::CheckPadBeforePass()
     if (!RunPadCheck(check))
         return false;
     m_session.LogPadFindings(check);
+    m_session.NotePadProgram(check);
     if (!check.HasErrors())
         return true;
     CPadFindingsDlg dlg(check.GetFindings(), CPadFindingsDlg::ModeBeforeStart, this);

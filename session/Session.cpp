@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "pad/PadCheck.h"
+#include "pad/PadFile.h"
 #include "platform/DataDir.h"
 #include "platform/Failure.h"
 #include "platform/TextLimit.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -31,7 +33,15 @@ CSession::CSession(QObject* parent)
     , m_log(m_settings.logfileName)
     , m_record(CDataDir::Get())
     , m_run(GetLock(), *this, m_servers, m_categories, m_log)
+    , m_history(CDataDir::Get())
 {
+    // Connected first, so that a site's row is in the history before any face shows its end.
+    connect(this, &CSession::PassStarted, this, &CSession::RecordPassStarted);
+    connect(this, &CSession::SiteEnded, this, [this](const SiteEnd& end) {
+        if (m_nHistoryPass > 0)
+            m_history.AddSite(m_nHistoryPass, end.result);
+    });
+    connect(this, &CSession::PassEnded, this, [this](int outcome) { RecordPassEnded(outcome); });
     m_log.SetObserver([this](const QString& message) { Emit([&] { emit LogLineWritten(message); }); });
     m_pages.push_back(std::make_unique<CPageController>(m_profile.Get()));
     // The other slots' pages are made once the first request is out: each starts a renderer of its
@@ -132,6 +142,8 @@ bool CSession::Start()
             return false;
         }
     }
+    if (!m_run.IsActive() && !IsPaused())
+        OpenHistory();
     const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
     m_nPagesWanted = std::max(m_nPagesWanted, m_run.SitesAtOnce(pass));
     m_run.Start(pass);
@@ -255,6 +267,60 @@ bool CSession::ViewHtmlWanted() const
     return m_settings.viewHTML;
 }
 
+void CSession::NotePadProgram(const CPadCheck& check)
+{
+    const CPadFile& pad = check.GetPad();
+    m_strPadProgramName = pad.GetValue(QString::fromLatin1(PadPath::ProgramName));
+    m_strPadProgramVersion = pad.GetValue(QString::fromLatin1(PadPath::ProgramVersion));
+}
+
+void CSession::OpenHistory()
+{
+    if (m_history.IsOpen() || m_bHistoryTold)
+        return;
+    const bool opened = m_history.Open();
+    if (const QString moved = m_history.MovedAside(); !moved.isEmpty()) {
+        const QString text = QStringLiteral("The history of passes (history.sqlite) was damaged: it was moved aside as "
+                                            "%1 and a new one was begun.")
+                                 .arg(QDir::toNativeSeparators(moved));
+        m_log.Write(QStringLiteral("Error: ") + text);
+        TellMessage(CMessage::Information(text));
+    }
+    if (opened)
+        return;
+    m_bHistoryTold = true;
+    const QString text = QStringLiteral("The history of passes (history.sqlite) cannot be used: %1. The pass goes on "
+                                        "without it: nothing is skipped or set aside, and it is not recorded there.")
+                             .arg(m_history.Error());
+    m_log.Write(QStringLiteral("Error: ") + text);
+    TellMessage(CMessage::Information(text));
+}
+
+void CSession::RecordPassStarted(const PassStart& start)
+{
+    if (start.resumed)
+        return;
+    CHistory::Pass pass;
+    pass.start = QDateTime::currentDateTime();
+    pass.padUrl = PadUrl();
+    pass.programName = std::exchange(m_strPadProgramName, QString());
+    pass.programVersion = std::exchange(m_strPadProgramVersion, QString());
+    pass.category = CategoryName();
+    pass.sitesAtOnce = start.sitesAtOnce;
+    m_nHistoryPass = m_history.BeginPass(pass);
+}
+
+void CSession::RecordPassEnded(int outcome)
+{
+    // A paused pass goes on later; the others end here.
+    if (outcome == OutcomePaused || m_nHistoryPass <= 0)
+        return;
+    const QString word = outcome == OutcomeFinished ? QStringLiteral("finished")
+        : outcome == OutcomeStopped                 ? QStringLiteral("stopped")
+                                                    : QStringLiteral("refused");
+    m_history.EndPass(std::exchange(m_nHistoryPass, 0), word);
+}
+
 void CSession::LogPadFindings(const CPadCheck& check)
 {
     for (const CPadFinding& finding : check.GetFindings())
@@ -356,6 +422,8 @@ void CSession::Shutdown()
         page->Shutdown();
     }
     m_run.Shutdown();
+    if (m_nHistoryPass > 0)
+        m_history.EndPass(std::exchange(m_nHistoryPass, 0), QStringLiteral("closed"));
     m_passLock.Unlock();
     SaveDatabase(kServersFileName, true);
     SaveDatabase(kCategoriesFileName, true);

@@ -4,6 +4,7 @@
 #include "browser/PageController.h"
 #include "data/CategoryList.h"
 #include "data/ServerList.h"
+#include "history/History.h"
 #include "platform/FolderLock.h"
 #include "platform/Lockable.h"
 #include "platform/Message.h"
@@ -105,6 +106,9 @@ public:
     bool ViewHtmlWanted() const;
     // The findings of a PAD check before a pass, one "PAD check:" line each.
     void LogPadFindings(const CPadCheck& check);
+    // The PAD check before the next new pass read this program name and version: the history keeps
+    // them with the pass. Without such a check (or when it could not read the file) they are empty.
+    void NotePadProgram(const CPadCheck& check);
 
     // Why a database file (kServersFileName, kCategoriesFileName) was not loaded; nullopt when it
     // was. A list that was not loaded is shown read-only and never saved.
@@ -174,6 +178,12 @@ private:
     void TellSaveFailure(const QString& name, const QString& message);
     void TellError(const QString& text);
     void TellMessage(const CMessage& message);
+    // Opens history.sqlite for the pass about to start, once; a history that cannot be used is
+    // told once and never stops the pass.
+    void OpenHistory();
+    // The history follows the pass (on the user-interface thread, before any face hears of it).
+    void RecordPassStarted(const PassStart& start);
+    void RecordPassEnded(int outcome);
 
     ISessionPrompt* m_pPrompt = nullptr;
     CUiDispatcher m_dispatcher;
@@ -192,6 +202,11 @@ private:
     bool m_bMakingPages = false; // a page is about to be made
     CSubmissionRun m_run;
     CFolderLock m_passLock; // held while a pass is open
+    CHistory m_history;
+    bool m_bHistoryTold = false; // a history that cannot be used was told
+    qint64 m_nHistoryPass = 0; // the present pass's id in the history; 0: none
+    QString m_strPadProgramName; // from the PAD check before the next new pass
+    QString m_strPadProgramVersion;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told
 };

@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -981,6 +983,42 @@ private slots:
         QCOMPARE(Finish(10000), exitCode);
         QVERIFY(m_server->RequestsTo("/one.php").empty());
         QCOMPARE(LogTail(2), QStringList({ "Application closed", "" }));
+    }
+
+    // A pass killed outright leaves a whole history that holds every site whose end was shown; the
+    // next pass adds to it.
+    void historyKeepsEveryShownSite()
+    {
+        QVERIFY(StartHeldAtTheSecondSite());
+        Signal(SIGKILL);
+        QCOMPARE(Finish(), -2);
+        QVERIFY(m_out.contains(Row("DONE", 1)));
+        const QString file = m_dir->FilePath(QStringLiteral("history.sqlite"));
+        auto ask = [&](const QString& sql) {
+            QString answer;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ask"));
+                db.setDatabaseName(file);
+                QSqlQuery query(db);
+                if (db.open() && query.exec(sql) && query.next())
+                    answer = query.value(0).toString();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("ask"));
+            return answer;
+        };
+        QCOMPARE(ask(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(ask(QStringLiteral("SELECT group_concat(script_url || ' ' || outcome) FROM sites")),
+            Site(1) + QStringLiteral(" accepted"));
+        QCOMPARE(ask(QStringLiteral("SELECT count(*) FROM passes WHERE ended IS NULL")), QStringLiteral("1"));
+
+        m_server->ReleaseHeld();
+        m_server->SetPage("/two.php", kRejected);
+        m_out.clear();
+        Start();
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(ask(QStringLiteral("SELECT count(*) FROM sites")), QStringLiteral("4"));
+        QCOMPARE(
+            ask(QStringLiteral("SELECT outcome FROM passes ORDER BY id DESC LIMIT 1")), QStringLiteral("finished"));
     }
 
     // Two passes on one data folder: the second is refused and names the first, so every site gets
