@@ -39,12 +39,16 @@ constexpr OptionRow kOptions[] = {
         "host still gets one request at a time",
         &CAppSettings::parallelSites },
     { CCommandLine::RetryFailed, nullptr, "retry-failed", nullptr, nullptr,
-        "with --headless: a pass over only the sites that failed in the last finished or stopped pass" },
+        "with --headless: a pass over the sites of the last pass (finished, stopped or cut short) that were not "
+        "accepted, the ones it never reached included" },
     { CCommandLine::NoPadCheck, nullptr, "no-pad-check", nullptr, nullptr,
         "with --headless: no PAD check before the pass" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
+    { CCommandLine::SiteHealth, nullptr, "site-health", nullptr, nullptr,
+        "print every site of the servers database with its health and last result from the history of passes "
+        "(URL, a tab, the health, a tab, the last result); writes nothing" },
     { CCommandLine::NoSandbox, nullptr, "no-sandbox", nullptr, nullptr,
         "run the browser without its sandbox, which cannot work for root: needed to run as root (also "
         "QTWEBENGINE_DISABLE_SANDBOX=1)" },
@@ -69,6 +73,7 @@ const char kSynopsis[]
       "               [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
       "       quellix --check-pad [URL] [options]\n"
+      "       quellix --site-health [options]\n"
       "\n";
 
 const char kDescription[] = "Sends your PAD file's URL to every site of the servers database in turn.";

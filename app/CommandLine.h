@@ -25,6 +25,7 @@ public:
         RetryFailed,
         NoPadCheck,
         CheckPad,
+        SiteHealth,
         NoSandbox,
         Help,
         Version,

@@ -4,6 +4,7 @@
 #include "app/MainApp.h"
 #include "app/MessageFilter.h"
 #include "app/SandboxCheck.h"
+#include "app/SiteHealthCommand.h"
 #include "app/UpdateServersCommand.h"
 #include "browser/BrowserProfile.h"
 #include "console/ConsoleOutput.h"
@@ -53,6 +54,11 @@ int main(int argc, char* argv[])
     }
 
     // No window, no display needed.
+    if (commandLine.IsSet(CCommandLine::SiteHealth)) {
+        QCoreApplication app(argc, argv);
+        CDataDir::Init(commandLine.Value(CCommandLine::DataDir), CDataDir::ReadOnly);
+        return RunSiteHealthCommand();
+    }
     if (commandLine.IsSet(CCommandLine::CheckPad)) {
         QCoreApplication app(argc, argv);
         CDataDir::Init(commandLine.Value(CCommandLine::DataDir), CDataDir::ReadOnly);

@@ -135,7 +135,7 @@ bool CHistory::Open(EOpen mode)
         if (!m_strError.isEmpty())
             return false;
         const bool damaged = code == kSqliteCorrupt || code == kSqliteNotADatabase;
-        if (attempt == 0 && damaged && MoveAside(path, &m_strMovedAside)) {
+        if (attempt == 0 && damaged && mode == EOpen::Create && MoveAside(path, &m_strMovedAside)) {
             existed = false;
             continue;
         }
@@ -165,6 +165,12 @@ bool CHistory::Prepare(QString* failure, int* code)
     }
     if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         return fail();
+    // A file that is up to date is only read.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return fail();
+    if (query.value(0).toInt() == kSchemaVersion)
+        return true;
+    query.finish();
     // A read then a write: BEGIN IMMEDIATE takes the write lock first (waiting for another copy
     // within the busy time-out), so two copies never both create the tables.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))

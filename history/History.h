@@ -49,7 +49,8 @@ public:
 
     enum class EOpen {
         Create, // make the file (and import runs/ into it) when there is none
-        Existing, // only an existing file; none is no failure (IsOpen false, no Error)
+        Existing, // only an existing file, which is then only read unless it needs new tables (a
+                  // damaged one stays where it is); none is no failure (IsOpen false, no Error)
     };
     // Opens the file, brings its tables up to date and, when it was just made, imports the passes
     // kept in runs/, once. A damaged file is moved aside with its -wal and -shm files as

@@ -1021,6 +1021,41 @@ private slots:
             ask(QStringLiteral("SELECT outcome FROM passes ORDER BY id DESC LIMIT 1")), QStringLiteral("finished"));
     }
 
+    // --site-health prints every site with its health and last result, before any pass ("never
+    // sent") and after one, and writes nothing.
+    void siteHealth()
+    {
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
+        files.Write(*m_dir);
+        auto health = [this] {
+            QProcess process;
+            process.start(HeadlessProcess::Program(), { "--site-health", "--data-dir", m_dir->Path() });
+            process.waitForFinished(30000);
+            return std::make_pair(process.exitCode(), process.readAllStandardOutput());
+        };
+        const QStringList before = QDir(m_dir->Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto [neverCode, never] = health();
+        QCOMPARE(neverCode, 0);
+        QByteArray expected;
+        for (int i = 1; i <= 3; ++i)
+            expected += Site(i).toUtf8() + "\tnever sent\tnever sent\n";
+        QCOMPARE(never, expected);
+        QCOMPARE(QDir(m_dir->Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+        Start(files);
+        QCOMPARE(Finish(), 0);
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+        const QByteArray history = m_dir->Read(QStringLiteral("history.sqlite"));
+        const auto [code, out] = health();
+        QCOMPARE(code, 0);
+        QCOMPARE(out,
+            Site(1).toUtf8() + "\taccepted on " + today + "\taccepted on " + today + "\n" + Site(2).toUtf8()
+                + "\tanswers, never accepted\trejected on " + today + "\n" + Site(3).toUtf8() + "\taccepted on " + today
+                + "\taccepted on " + today + "\n");
+        QCOMPARE(m_dir->Read(QStringLiteral("history.sqlite")), history);
+    }
+
     // Two passes on one data folder: the second is refused and names the first, so every site gets
     // one request; a pass killed outright leaves the folder free for the next.
     void onePassPerDataFolder()

@@ -1,0 +1,43 @@
+#include "app/SiteHealthCommand.h"
+
+#include "console/ConsoleOutput.h"
+#include "data/ServerList.h"
+#include "history/History.h"
+#include "platform/ControlEscape.h"
+#include "platform/DataDir.h"
+#include "platform/Failure.h"
+#include "storage/DatabaseFiles.h"
+#include "submission/StandardMethods.h"
+
+#include <QStringList>
+
+int RunSiteHealthCommand()
+{
+    const CStandardMethods standard;
+    CDatabaseFiles files;
+    CServerList servers;
+    try {
+        files.LoadServers(QString::fromLatin1(kServersFileName), standard.Set(), servers);
+    } catch (const CFailure& failure) {
+        ConsoleOutput::Print(stderr, QStringLiteral("quellix: ") + failure.GetMessage());
+        return 1;
+    }
+    QStringList urls;
+    for (std::int32_t i = 0; i < servers.GetCount(); ++i)
+        urls << servers.GetAt(i).m_strScriptUrl;
+
+    // Only a history that is there: none is made, and a damaged one is left where it is.
+    CHistory history(CDataDir::Get());
+    if (!history.Open(CHistory::EOpen::Existing) && !history.Error().isEmpty())
+        ConsoleOutput::Print(
+            stderr, QStringLiteral("quellix: the history of passes cannot be read: ") + history.Error());
+    const QHash<QString, CSiteHealth> health = history.Health(urls);
+    QString text;
+    for (const QString& url : std::as_const(urls)) {
+        const CSiteHealth site = health.value(url);
+        text += EscapeControls(url) + u'\t' + site.HealthText() + u'\t' + site.LastResultText() + u'\n';
+    }
+    if (!text.isEmpty())
+        ConsoleOutput::Print(stdout, text);
+    return 0;
+}
