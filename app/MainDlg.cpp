@@ -403,11 +403,13 @@ bool CMainDlg::CheckPadBeforePass()
     if (!RunPadCheck(check))
         return false;
     m_session.LogPadFindings(check);
+    if (check.HasErrors()) {
+        CPadFindingsDlg dlg(check.GetFindings(), CPadFindingsDlg::ModeBeforeStart, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+    }
     m_session.NotePadProgram(check);
-    if (!check.HasErrors())
-        return true;
-    CPadFindingsDlg dlg(check.GetFindings(), CPadFindingsDlg::ModeBeforeStart, this);
-    return dlg.exec() == QDialog::Accepted;
+    return true;
 }
 
 bool CMainDlg::RunPadCheck(CPadCheck& check)

@@ -28,9 +28,11 @@ int RunSiteHealthCommand()
 
     // Only a history that is there: none is made, and a damaged one is left where it is.
     CHistory history(CDataDir::Get());
-    if (!history.Open(CHistory::EOpen::Existing) && !history.Error().isEmpty())
+    if (!history.Open(CHistory::EOpen::Existing) && !history.Error().isEmpty()) {
         ConsoleOutput::Print(
             stderr, QStringLiteral("quellix: the history of passes cannot be read: ") + history.Error());
+        return 1;
+    }
     const QHash<QString, CSiteHealth> health = history.Health(urls);
     QString text;
     for (const QString& url : std::as_const(urls)) {

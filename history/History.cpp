@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <utility>
@@ -68,10 +69,12 @@ bool MoveAside(const QString& path, QString* movedTo)
         = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(path, target))
         return false;
+    // A journal left beside a new file would be played into it: a companion that cannot go makes
+    // the move fail.
     for (const char* suffix : { "-wal", "-shm" }) {
         const QString companion = path + QLatin1String(suffix);
-        if (QFileInfo::exists(companion))
-            QFile::rename(companion, target + QLatin1String(suffix));
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, target + QLatin1String(suffix)))
+            return false;
     }
     *movedTo = target;
     return true;
@@ -108,8 +111,7 @@ bool CHistory::Open(EOpen mode)
     m_strError.clear();
     m_strMovedAside.clear();
     const QString path = QDir(m_strDataDir).filePath(QString::fromLatin1(kFileName));
-    bool existed = QFileInfo::exists(path);
-    if (!existed && mode == EOpen::Existing)
+    if (!QFileInfo::exists(path) && mode == EOpen::Existing)
         return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         {
@@ -118,27 +120,36 @@ bool CHistory::Open(EOpen mode)
                 m_strError = QStringLiteral("Qt's SQLite driver is not installed (Debian: libqt6sql6-sqlite)");
             } else {
                 db.setDatabaseName(path);
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+                QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+                if (mode == EOpen::Existing) {
+                    options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+                    // Without a journal beside it the file holds everything, and a reader that
+                    // takes it as unchanging leaves nothing behind (a read-only reader of a WAL
+                    // file would make the -shm and -wal files and could not remove them).
+                    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+                        options += QStringLiteral(";QSQLITE_OPEN_URI");
+                        db.setDatabaseName(
+                            QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+                    }
+                }
+                db.setConnectOptions(options);
                 if (!db.open())
                     m_strError = db.lastError().text();
             }
         }
         QString failure;
         int code = -1;
-        if (m_strError.isEmpty() && Prepare(&failure, &code)) {
+        if (m_strError.isEmpty()
+            && (mode == EOpen::Existing ? CheckVersion(&failure, &code) : Prepare(&failure, &code))) {
             m_bOpen = true;
-            if (!existed)
-                ImportRuns();
             return true;
         }
         Close();
         if (!m_strError.isEmpty())
             return false;
         const bool damaged = code == kSqliteCorrupt || code == kSqliteNotADatabase;
-        if (attempt == 0 && damaged && mode == EOpen::Create && MoveAside(path, &m_strMovedAside)) {
-            existed = false;
+        if (attempt == 0 && damaged && mode == EOpen::Create && MoveAside(path, &m_strMovedAside))
             continue;
-        }
         m_strError = failure;
     }
     if (m_strError.isEmpty())
@@ -195,6 +206,12 @@ bool CHistory::Prepare(QString* failure, int* code)
                 return false;
             }
         }
+        // In the same transaction: the passes of runs/ come in exactly once, with the tables.
+        if (!ImportRuns(failure)) {
+            *code = -1;
+            query.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
     }
     // Later versions add their steps here, each from the version before.
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))
@@ -206,12 +223,27 @@ bool CHistory::Prepare(QString* failure, int* code)
     return true;
 }
 
-void CHistory::ImportRuns()
+bool CHistory::CheckVersion(QString* failure, int* code)
+{
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        *failure = query.lastError().text();
+        *code = PrimaryCode(query.lastError());
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    if (version > kSchemaVersion) {
+        *failure = QStringLiteral("it was made by a newer version of Quellix (schema %1)").arg(version);
+        return false;
+    }
+    // A file cut short while it was being made has no tables yet: nothing was recorded in it.
+    m_bEmpty = version < 1;
+    return true;
+}
+
+bool CHistory::ImportRuns(QString* failure)
 {
     QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return;
     QSqlQuery pass(db);
     pass.prepare(QStringLiteral("INSERT INTO passes(started, ended, outcome, imported) VALUES(?, ?, ?, 1)"));
     QSqlQuery site(db);
@@ -235,8 +267,10 @@ void CHistory::ImportRuns()
         pass.addBindValue(Stamp(start));
         pass.addBindValue(ended ? Stamp(start) : QString());
         pass.addBindValue(ended ? QStringLiteral("ended") : QStringLiteral("cut short"));
-        if (!pass.exec())
-            continue;
+        if (!pass.exec()) {
+            *failure = pass.lastError().text();
+            return false;
+        }
         const QVariant passId = pass.lastInsertId();
         for (const QStringList& row : std::as_const(rows)) {
             const auto field = [&](qsizetype index) { return index >= 0 ? row.value(index) : QString(); };
@@ -250,10 +284,13 @@ void CHistory::ImportRuns()
             site.addBindValue(Text(field(detail)));
             site.addBindValue(Stamp(QDateTime::fromString(field(started), Qt::ISODateWithMs)));
             site.addBindValue(field(duration).toLongLong());
-            site.exec();
+            if (!site.exec()) {
+                *failure = site.lastError().text();
+                return false;
+            }
         }
     }
-    query.exec(QStringLiteral("COMMIT"));
+    return true;
 }
 
 qint64 CHistory::BeginPass(const Pass& pass)
@@ -269,7 +306,11 @@ qint64 CHistory::BeginPass(const Pass& pass)
     query.addBindValue(Text(pass.programVersion));
     query.addBindValue(Text(pass.category));
     query.addBindValue(pass.sitesAtOnce);
-    return query.exec() ? query.lastInsertId().toLongLong() : 0;
+    if (!query.exec()) {
+        m_strError = query.lastError().text();
+        return 0;
+    }
+    return query.lastInsertId().toLongLong();
 }
 
 void CHistory::EndPass(qint64 passId, const QString& outcome)
@@ -281,7 +322,8 @@ void CHistory::EndPass(qint64 passId, const QString& outcome)
     query.addBindValue(Stamp(QDateTime::currentDateTime()));
     query.addBindValue(outcome);
     query.addBindValue(passId);
-    query.exec();
+    if (!query.exec())
+        m_strError = query.lastError().text();
 }
 
 bool CHistory::AddSite(qint64 passId, const CSiteResult& result)
@@ -301,12 +343,15 @@ bool CHistory::AddSite(qint64 passId, const CSiteResult& result)
     query.addBindValue(Text(result.detail));
     query.addBindValue(Stamp(result.started));
     query.addBindValue(static_cast<qint64>(result.durationMs));
-    return query.exec();
+    if (query.exec())
+        return true;
+    m_strError = query.lastError().text();
+    return false;
 }
 
 std::optional<CHistory::Accepted> CHistory::LastAccepted(const QString& scriptUrl) const
 {
-    if (!m_bOpen)
+    if (!m_bOpen || m_bEmpty)
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
     query.prepare(QStringLiteral("SELECT p.pad_url, p.program_version, s.started FROM sites s JOIN passes p ON "
@@ -323,7 +368,7 @@ QHash<QString, CSiteHealth> CHistory::Health(const QStringList& scriptUrls) cons
     QHash<QString, std::vector<CSiteHealth::Row>> rows;
     for (const QString& url : scriptUrls)
         rows.insert(url, {});
-    if (m_bOpen) {
+    if (m_bOpen && !m_bEmpty) {
         QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
         query.setForwardOnly(true);
         if (query.exec(QStringLiteral("SELECT s.script_url, s.outcome, s.http_status, s.started, p.program_version "

@@ -49,8 +49,8 @@ public:
 
     enum class EOpen {
         Create, // make the file (and import runs/ into it) when there is none
-        Existing, // only an existing file, which is then only read unless it needs new tables (a
-                  // damaged one stays where it is); none is no failure (IsOpen false, no Error)
+        Existing, // only an existing file, opened read only (a damaged one stays where it is);
+                  // none is no failure (IsOpen false, no Error)
     };
     // Opens the file, brings its tables up to date and, when it was just made, imports the passes
     // kept in runs/, once. A damaged file is moved aside with its -wal and -shm files as
@@ -59,11 +59,12 @@ public:
     // made by a newer version).
     bool Open(EOpen mode = EOpen::Create);
     bool IsOpen() const { return m_bOpen; }
-    // Why the history cannot be used; what became of a damaged file (also after a successful Open).
+    // Why the history cannot be used, or why the last write failed; what became of a damaged file
+    // (also after a successful Open).
     QString Error() const { return m_strError; }
     QString MovedAside() const { return m_strMovedAside; }
 
-    // A new pass: its id, 0 when it could not be written.
+    // A new pass: its id, 0 when it could not be written (Error says why).
     qint64 BeginPass(const Pass& pass);
     // "finished", "stopped", "refused", "closed".
     void EndPass(qint64 passId, const QString& outcome);
@@ -81,12 +82,17 @@ public:
     QHash<QString, CSiteHealth> Health(const QStringList& scriptUrls) const;
 
 private:
+    // Read and write: WAL, the tables brought up to date (runs/ imported with them when they are
+    // made). Read only: the version checked, nothing changed.
     bool Prepare(QString* failure, int* code);
+    bool CheckVersion(QString* failure, int* code);
     void Close();
-    void ImportRuns();
+    // Inside Prepare's transaction; false with `failure` set stops the whole making of the file.
+    bool ImportRuns(QString* failure);
     QString m_strDataDir;
     QString m_strConnection;
     bool m_bOpen = false;
+    bool m_bEmpty = false; // opened read only, without tables yet
     QString m_strError;
     QString m_strMovedAside;
 };

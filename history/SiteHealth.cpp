@@ -35,7 +35,10 @@ CSiteHealth CSiteHealth::FromRows(const std::vector<Row>& newestFirst)
             health.accepted = true;
             health.lastAccepted = row;
         }
-        if (runOver || SaysNothing(row.outcome))
+        if (SaysNothing(row.outcome))
+            continue;
+        health.told = true;
+        if (runOver)
             continue;
         if (BroughtNoPage(row.outcome, row.httpStatus)) {
             ++health.noPageRun;
@@ -51,6 +54,8 @@ QString CSiteHealth::HealthText() const
 {
     if (!sent)
         return QStringLiteral("never sent");
+    if (!told)
+        return QStringLiteral("no result yet");
     if (noPageRun == 1)
         return QStringLiteral("no page in its last pass, since %1").arg(Day(noPageSince));
     if (noPageRun > 1)

@@ -17,6 +17,7 @@ struct CSiteHealth {
     };
 
     bool sent = false; // the history holds a row of it
+    bool told = false; // one of its rows says something of it (not only stopped or skipped)
     Row last; // its newest row
     bool accepted = false; // some row is "accepted"
     Row lastAccepted;
@@ -31,8 +32,8 @@ struct CSiteHealth {
     // page nor break it.
     static bool SaysNothing(const QString& outcome);
 
-    // "never sent"; "no page in its last 4 passes, since 2026-11-02"; "accepted 2.1 on 2026-12-01";
-    // "answers, never accepted".
+    // "never sent"; "no result yet" (only stopped or skipped); "no page in its last 4 passes, since
+    // 2026-11-02"; "accepted 2.1 on 2026-12-01"; "answers, never accepted".
     QString HealthText() const;
     // "never sent"; "accepted 2.1 on 2026-12-01"; "http-error 404 on 2026-12-01".
     QString LastResultText() const;

@@ -38,8 +38,8 @@ CSession::CSession(QObject* parent)
     // Connected first, so that a site's row is in the history before any face shows its end.
     connect(this, &CSession::PassStarted, this, &CSession::RecordPassStarted);
     connect(this, &CSession::SiteEnded, this, [this](const SiteEnd& end) {
-        if (m_nHistoryPass > 0)
-            m_history.AddSite(m_nHistoryPass, end.result);
+        if (m_nHistoryPass > 0 && !m_history.AddSite(m_nHistoryPass, end.result))
+            TellHistoryFailure(m_history.Error());
     });
     connect(this, &CSession::PassEnded, this, [this](int outcome) { RecordPassEnded(outcome); });
     m_log.SetObserver([this](const QString& message) { Emit([&] { emit LogLineWritten(message); }); });
@@ -129,6 +129,10 @@ void CSession::MakePages(int count)
 
 bool CSession::Start()
 {
+    // The program named by the PAD check just before is this pass's; a later pass without a check
+    // has no known version, whether this one starts or not.
+    m_strPassProgramName = std::exchange(m_strPadProgramName, QString());
+    m_strPassProgramVersion = std::exchange(m_strPadProgramVersion, QString());
     if (!m_run.IsActive()) {
         pid_t holder = -1;
         // A folder where no lock file can be made cannot be shared safely either way; the pass
@@ -160,8 +164,11 @@ void CSession::Stop()
 {
     m_run.Stop();
     // A paused pass ends here, without its worker.
-    if (!m_run.IsActive() && m_run.GetState() != EPassState::open)
+    if (!m_run.IsActive() && m_run.GetState() != EPassState::open) {
         m_passLock.Unlock();
+        if (m_nHistoryPass > 0)
+            m_history.EndPass(std::exchange(m_nHistoryPass, 0), QStringLiteral("stopped"));
+    }
 }
 
 void CSession::OnCommandsChanged(const Commands& commands)
@@ -286,12 +293,18 @@ void CSession::OpenHistory()
         m_log.Write(QStringLiteral("Error: ") + text);
         TellMessage(CMessage::Information(text));
     }
-    if (opened)
+    if (!opened)
+        TellHistoryFailure(m_history.Error());
+}
+
+void CSession::TellHistoryFailure(const QString& reason)
+{
+    if (m_bHistoryTold)
         return;
     m_bHistoryTold = true;
     const QString text = QStringLiteral("The history of passes (history.sqlite) cannot be used: %1. The pass goes on "
                                         "without it: nothing is skipped or set aside, and it is not recorded there.")
-                             .arg(m_history.Error());
+                             .arg(reason);
     m_log.Write(QStringLiteral("Error: ") + text);
     TellMessage(CMessage::Information(text));
 }
@@ -303,11 +316,13 @@ void CSession::RecordPassStarted(const PassStart& start)
     CHistory::Pass pass;
     pass.start = QDateTime::currentDateTime();
     pass.padUrl = PadUrl();
-    pass.programName = std::exchange(m_strPadProgramName, QString());
-    pass.programVersion = std::exchange(m_strPadProgramVersion, QString());
+    pass.programName = m_strPassProgramName;
+    pass.programVersion = m_strPassProgramVersion;
     pass.category = CategoryName();
     pass.sitesAtOnce = start.sitesAtOnce;
     m_nHistoryPass = m_history.BeginPass(pass);
+    if (m_nHistoryPass <= 0 && m_history.IsOpen())
+        TellHistoryFailure(m_history.Error());
 }
 
 void CSession::RecordPassEnded(int outcome)

@@ -181,6 +181,8 @@ private:
     // Opens history.sqlite for the pass about to start, once; a history that cannot be used is
     // told once and never stops the pass.
     void OpenHistory();
+    // The history cannot be opened or written: told once for the life of the session.
+    void TellHistoryFailure(const QString& reason);
     // The history follows the pass (on the user-interface thread, before any face hears of it).
     void RecordPassStarted(const PassStart& start);
     void RecordPassEnded(int outcome);
@@ -207,6 +209,8 @@ private:
     qint64 m_nHistoryPass = 0; // the present pass's id in the history; 0: none
     QString m_strPadProgramName; // from the PAD check before the next new pass
     QString m_strPadProgramVersion;
+    QString m_strPassProgramName; // of the pass started last
+    QString m_strPassProgramVersion;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told
 };

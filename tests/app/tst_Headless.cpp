@@ -993,6 +993,19 @@ private slots:
         Signal(SIGKILL);
         QCOMPARE(Finish(), -2);
         QVERIFY(m_out.contains(Row("DONE", 1)));
+        // --site-health reads it as the kill left it, journal and all, and changes none of it.
+        const QStringList left = QDir(m_dir->Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        const QByteArray main = m_dir->Read(QStringLiteral("history.sqlite"));
+        const QByteArray wal = m_dir->Read(QStringLiteral("history.sqlite-wal"));
+        QProcess health;
+        health.start(HeadlessProcess::Program(), { "--site-health", "--data-dir", m_dir->Path() });
+        QVERIFY(health.waitForFinished(30000));
+        QCOMPARE(health.exitCode(), 0);
+        QVERIFY(health.readAllStandardOutput().startsWith(Site(1).toUtf8() + "\taccepted on "));
+        QCOMPARE(m_dir->Read(QStringLiteral("history.sqlite")), main);
+        QVERIFY(!wal.isEmpty());
+        QCOMPARE(m_dir->Read(QStringLiteral("history.sqlite-wal")), wal);
+        QCOMPARE(QDir(m_dir->Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' '), left.join(u' '));
         const QString file = m_dir->FilePath(QStringLiteral("history.sqlite"));
         auto ask = [&](const QString& sql) {
             QString answer;

@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("a page that says no breaks the run")
             << QStringList { "rejected 0 2026-12-04 2.2", "no-page 0 2026-12-01 2.1" } << "answers, never accepted"
             << "rejected on 2026-12-04";
+        QTest::newRow("only stopped") << QStringList { "stopped 0 2026-12-04 2.2" } << "no result yet"
+                                      << "stopped on 2026-12-04";
         QTest::newRow("403 is a page") << QStringList { "http-error 403 2026-12-04 2.2", "accepted 0 2026-11-01 2.1" }
                                        << "accepted 2.1 on 2026-11-01"
                                        << "http-error 403 on 2026-12-04";
