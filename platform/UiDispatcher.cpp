@@ -2,22 +2,66 @@
 
 #include "platform/Event.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include <algorithm>
 
-namespace {
-struct Reply {
+// A call waiting in the queue, and the answer its worker waits for.
+struct CUiDispatcher::Task {
+    std::function<int()> call;
     CEvent done { false };
     int value = 0;
 };
-} // namespace
+
+// Lives on the context's thread (as its child) and runs one queued call per wake-up event. The
+// event carries nothing: every call and every answer crosses between the threads under the
+// state's mutex or the task's event, so what one thread wrote is always seen whole by the other.
+class CUiDispatcher::Receiver : public QObject {
+public:
+    explicit Receiver(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+    }
+    ~Receiver() override
+    {
+        // A worker posts only while it holds the lock and sees a receiver.
+        std::scoped_lock guard(m_state->mutex);
+        m_state->receiver = nullptr;
+    }
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        std::shared_ptr<Task> task;
+        {
+            std::scoped_lock guard(m_state->mutex);
+            if (m_state->shutDown || m_state->queue.empty())
+                return;
+            task = m_state->queue.front();
+            m_state->queue.pop_front();
+        }
+        task->value = task->call();
+        // Set only after the value was written, so a true Wait also means the value is there.
+        task->done.Set();
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
 
 CUiDispatcher::CUiDispatcher(QObject* context)
     : m_pContext(context)
     , m_state(std::make_shared<State>())
 {
+    if (!context)
+        return;
+    auto* receiver = new Receiver(m_state);
+    receiver->moveToThread(context->thread());
+    receiver->setParent(context);
+    std::scoped_lock guard(m_state->mutex);
+    m_state->receiver = receiver;
 }
 
 CUiDispatcher::~CUiDispatcher()
@@ -33,33 +77,20 @@ int CUiDispatcher::Call(const std::function<int()>& call, int fallback)
     if (QThread::currentThread() == context->thread())
         return call();
 
-    auto reply = std::make_shared<Reply>();
-    auto done = std::shared_ptr<CEvent>(reply, &reply->done);
+    auto task = std::make_shared<Task>();
+    task->call = call;
     {
         std::scoped_lock guard(m_state->mutex);
-        if (m_state->shutDown)
+        if (m_state->shutDown || !m_state->receiver)
             return fallback;
-        m_state->pending.push_back(done);
+        m_state->queue.push_back(task);
+        // Posted under the lock, so a shutdown cannot slip between the queueing and the wake-up.
+        // Once shut down the receiver runs nothing; if the context is destroyed first, Qt drops
+        // the event with its receiver.
+        QCoreApplication::postEvent(m_state->receiver, new QEvent(QEvent::User));
     }
-    // Runs on the context's thread. Once shut down it runs nothing; if the context is destroyed
-    // first, Qt drops it unrun.
-    QMetaObject::invokeMethod(
-        context,
-        [state = m_state, reply, call] {
-            if (state->IsShutDown())
-                return;
-            reply->value = call();
-            reply->done.Set();
-        },
-        Qt::QueuedConnection);
-    // Set only after the value was written, so a true Wait also means the value is there.
-    const bool answered = done->Wait();
-    {
-        std::scoped_lock guard(m_state->mutex);
-        auto& pending = m_state->pending;
-        pending.erase(std::remove(pending.begin(), pending.end(), done), pending.end());
-    }
-    return answered ? reply->value : fallback;
+    const bool answered = task->done.Wait();
+    return answered ? task->value : fallback;
 }
 
 void CUiDispatcher::Call(const std::function<void()>& call)
@@ -74,14 +105,14 @@ void CUiDispatcher::Call(const std::function<void()>& call)
 
 void CUiDispatcher::Shutdown()
 {
-    std::vector<std::shared_ptr<CEvent>> pending;
+    std::deque<std::shared_ptr<Task>> queued;
     {
         std::scoped_lock guard(m_state->mutex);
         m_state->shutDown = true;
-        pending = m_state->pending;
+        queued.swap(m_state->queue);
     }
-    for (const auto& event : pending)
-        event->Cancel();
+    for (const auto& task : queued)
+        task->done.Cancel();
 }
 
 bool CUiDispatcher::IsShutDown() const

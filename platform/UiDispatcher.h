@@ -3,12 +3,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
-
-class CEvent;
 
 // Carries calls from a worker thread over to the thread of a QObject (the user-interface thread)
 // and waits for them to be done, the way a cross-thread call of the platform would. The wait is one of our
@@ -32,11 +30,15 @@ public:
     bool IsShutDown() const;
 
 private:
-    // Shared with the queued functors, which may outlive a dispatcher that is being destroyed.
+    struct Task;
+    class Receiver;
+
+    // Shared with the receiver, which may outlive a dispatcher that is being destroyed.
     struct State {
         std::mutex mutex;
         bool shutDown = false;
-        std::vector<std::shared_ptr<CEvent>> pending;
+        std::deque<std::shared_ptr<Task>> queue; // calls not yet run, oldest first
+        QObject* receiver = nullptr; // until the receiver is destroyed with the context
         bool IsShutDown()
         {
             std::scoped_lock guard(mutex);
