@@ -560,7 +560,7 @@ void CMainDlg::ShowSiteEnded(const CSession::SiteEnd& end)
     m_pSucceeded->setText(QString::number(end.accepted));
     m_pFailed->setText(QString::number(end.rejected));
     AddRow(m_pList, end.status, end.result.scriptUrl, ResultText(end.result));
-    if (end.result.outcome != ESiteOutcome::accepted) {
+    if (end.result.outcome != ESiteOutcome::accepted && end.result.outcome != ESiteOutcome::skipped) {
         ++m_failures[end.result.outcome];
         m_pFailed->setToolTip(FailuresTip(m_failures));
     }

@@ -16,10 +16,15 @@ CConsoleView::CConsoleView(CSession& session)
         m_cutFds[0] = m_cutFds[1] = -1;
     connect(&session, &CSession::SiteStarted, this, &CConsoleView::OnSiteStarted);
     connect(&session, &CSession::SiteEnded, this, [this](const CSession::SiteEnd& end) {
-        QString row = end.status + QLatin1Char('\t') + EscapeControls(end.result.scriptUrl) + QLatin1Char('\t')
-            + SiteOutcomeWord(end.result.outcome);
-        if (!end.result.detail.isEmpty())
-            row += QLatin1Char('\t') + EscapeControls(end.result.detail);
+        QString row = end.status + QLatin1Char('\t') + EscapeControls(end.result.scriptUrl) + QLatin1Char('\t');
+        // A skipped site's row says why: "already accepted 2.1 on 2026-12-01".
+        if (end.result.outcome == ESiteOutcome::skipped) {
+            row += EscapeControls(end.result.detail);
+        } else {
+            row += SiteOutcomeWord(end.result.outcome);
+            if (!end.result.detail.isEmpty())
+                row += QLatin1Char('\t') + EscapeControls(end.result.detail);
+        }
         PrintLine(row, false);
     });
     connect(&session, &CSession::MessageShown, this, &CConsoleView::OnMessage);

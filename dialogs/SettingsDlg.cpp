@@ -24,7 +24,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     , m_pPadCheck(new CPadCheck(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(DialogUnits::ToPixels(font(), 260, 242));
+    setFixedSize(DialogUnits::ToPixels(font(), 260, 256));
 
     using DialogUnits::PlaceControl;
     auto label
@@ -74,11 +74,15 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
         new QCheckBox(QStringLiteral("View HTML when submitting"), this), Ids::IDC_VIEW_HTML, 7, 184, 150, 10);
     m_pManualMode
         = PlaceControl(new QCheckBox(QStringLiteral("Manual mode"), this), Ids::IDC_MANUAL_MODE, 7, 198, 150, 10);
+    m_pSkipAccepted = PlaceControl(new QCheckBox(QStringLiteral("Skip sites that already accepted this version"), this),
+        Ids::IDC_SKIP_ACCEPTED, 7, 212, 240, 10);
+    m_pSkipAccepted->setToolTip(QStringLiteral("A pass sends nothing to a site that accepted the same PAD URL with the "
+                                               "same program version, as the PAD check reads it"));
 
-    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 222, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 236, 50, 14);
     ok->setDefault(true);
     auto* cancel
-        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 222, 50, 14);
+        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 236, 50, 14);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
@@ -114,6 +118,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     m_pParallelSites->setValue(m_settings.parallelSites);
     m_pViewHtml->setChecked(m_settings.viewHTML);
     m_pManualMode->setChecked(m_settings.manualMode);
+    m_pSkipAccepted->setChecked(m_settings.skipAccepted);
 }
 
 CSettingsDlg::~CSettingsDlg() = default;
@@ -237,6 +242,7 @@ void CSettingsDlg::accept()
     m_settings.manualMode = m_pManualMode->isChecked();
     m_settings.siteTimeout = m_pSiteTimeout->value();
     m_settings.parallelSites = m_pParallelSites->value();
+    m_settings.skipAccepted = m_pSkipAccepted->isChecked();
     QDialog::accept();
 }
 

@@ -61,6 +61,7 @@ private:
     QLineEdit* m_pLogfile;
     QSpinBox* m_pSiteTimeout = nullptr;
     QSpinBox* m_pParallelSites = nullptr;
+    QCheckBox* m_pSkipAccepted = nullptr;
     QSpinBox* m_pDelay;
     QCheckBox* m_pViewHtml;
     QCheckBox* m_pManualMode;

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,12 @@ const char* const kSchema[] = {
     " http_status INTEGER NOT NULL DEFAULT 0, detail TEXT NOT NULL DEFAULT '', started TEXT,"
     " duration_ms INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX sites_by_script_url ON sites(script_url, id)",
+};
+
+// Version 2: the sites set aside by the user, and the last accepted row of a site found at once.
+const char* const kSchema2[] = {
+    "CREATE TABLE set_aside(script_url TEXT PRIMARY KEY, since TEXT NOT NULL)",
+    "CREATE INDEX sites_by_outcome ON sites(script_url, outcome, id)",
 };
 
 QString Stamp(const QDateTime& when)
@@ -213,6 +220,15 @@ bool CHistory::Prepare(QString* failure, int* code)
             return false;
         }
     }
+    if (version < 2) {
+        for (const char* statement : kSchema2) {
+            if (!query.exec(QString::fromLatin1(statement))) {
+                fail();
+                query.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+        }
+    }
     // Later versions add their steps here, each from the version before.
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))
         || !query.exec(QStringLiteral("COMMIT"))) {
@@ -365,24 +381,122 @@ std::optional<CHistory::Accepted> CHistory::LastAccepted(const QString& scriptUr
 
 QHash<QString, CSiteHealth> CHistory::Health(const QStringList& scriptUrls) const
 {
-    QHash<QString, std::vector<CSiteHealth::Row>> rows;
-    for (const QString& url : scriptUrls)
-        rows.insert(url, {});
-    if (m_bOpen && !m_bEmpty) {
-        QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
-        query.setForwardOnly(true);
-        if (query.exec(QStringLiteral("SELECT s.script_url, s.outcome, s.http_status, s.started, p.program_version "
-                                      "FROM sites s JOIN passes p ON p.id = s.pass_id ORDER BY s.id DESC"))) {
-            while (query.next()) {
-                const auto site = rows.find(query.value(0).toString());
-                if (site != rows.end())
-                    site->push_back({ query.value(1).toString(), query.value(2).toInt(),
-                        FromStamp(query.value(3).toString()), query.value(4).toString() });
-            }
-        }
-    }
     QHash<QString, CSiteHealth> health;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        health.insert(it.key(), CSiteHealth::FromRows(it.value()));
+    for (const QString& url : scriptUrls)
+        health.insert(url, SiteHealth(url));
     return health;
+}
+
+CSiteHealth CHistory::SiteHealth(const QString& scriptUrl) const
+{
+    std::vector<CSiteHealth::Row> rows;
+    if (!m_bOpen || m_bEmpty)
+        return CSiteHealth::FromRows(rows);
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    // Its newest rows, a few at a time through the index, until one ends its run of passes with no
+    // page: the rows before it say nothing more of its health, but for its last acceptance.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT s.id, s.outcome, s.http_status, s.started, p.program_version FROM sites s "
+                                 "JOIN passes p ON p.id = s.pass_id WHERE s.script_url = ? AND s.id < ? "
+                                 "ORDER BY s.id DESC LIMIT 64"));
+    qint64 below = std::numeric_limits<qint64>::max();
+    bool runOver = false;
+    bool accepted = false;
+    while (!runOver) {
+        query.addBindValue(scriptUrl);
+        query.addBindValue(below);
+        if (!query.exec())
+            break;
+        int fetched = 0;
+        while (query.next()) {
+            ++fetched;
+            below = query.value(0).toLongLong();
+            CSiteHealth::Row row { query.value(1).toString(), query.value(2).toInt(),
+                FromStamp(query.value(3).toString()), query.value(4).toString() };
+            accepted = accepted || row.outcome == QLatin1String("accepted");
+            runOver = runOver
+                || (!CSiteHealth::SaysNothing(row.outcome) && !CSiteHealth::BroughtNoPage(row.outcome, row.httpStatus));
+            rows.push_back(std::move(row));
+        }
+        query.finish();
+        if (fetched == 0)
+            break;
+    }
+    if (runOver && !accepted) {
+        QSqlQuery last(db);
+        last.prepare(QStringLiteral("SELECT s.outcome, s.http_status, s.started, p.program_version FROM sites s "
+                                    "JOIN passes p ON p.id = s.pass_id WHERE s.script_url = ? AND "
+                                    "s.outcome = 'accepted' AND s.id < ? ORDER BY s.id DESC LIMIT 1"));
+        last.addBindValue(scriptUrl);
+        last.addBindValue(below);
+        if (last.exec() && last.next())
+            rows.push_back({ last.value(0).toString(), last.value(1).toInt(), FromStamp(last.value(2).toString()),
+                last.value(3).toString() });
+    }
+    return CSiteHealth::FromRows(rows);
+}
+
+QSet<QString> CHistory::SetAsideSites() const
+{
+    QSet<QString> urls;
+    if (!m_bOpen || m_bEmpty)
+        return urls;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT script_url FROM set_aside"))) {
+        while (query.next())
+            urls.insert(query.value(0).toString());
+    }
+    return urls;
+}
+
+bool CHistory::SetAside(const QString& scriptUrl, bool aside)
+{
+    if (!m_bOpen)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    if (aside) {
+        query.prepare(QStringLiteral("INSERT OR IGNORE INTO set_aside(script_url, since) VALUES(?, ?)"));
+        query.addBindValue(Text(scriptUrl));
+        query.addBindValue(Stamp(QDateTime::currentDateTime()));
+    } else {
+        query.prepare(QStringLiteral("DELETE FROM set_aside WHERE script_url = ?"));
+        query.addBindValue(Text(scriptUrl));
+    }
+    if (query.exec())
+        return true;
+    m_strError = query.lastError().text();
+    return false;
+}
+
+std::optional<QStringList> CHistory::SetAsideWithNoPage(const QStringList& scriptUrls, int passes)
+{
+    if (!m_bOpen)
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    QSqlQuery query(db);
+    // A read then a write: the health is read under the write lock, so a pass of another copy
+    // cannot add a row between the two.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_strError = query.lastError().text();
+        return std::nullopt;
+    }
+    QStringList setAside;
+    const QSet<QString> already = SetAsideSites();
+    for (const QString& url : scriptUrls) {
+        if (already.contains(url) || SiteHealth(url).noPageRun < passes)
+            continue;
+        if (!SetAside(url, true)) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return std::nullopt;
+        }
+        setAside.append(url);
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        m_strError = query.lastError().text();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return std::nullopt;
+    }
+    return setAside;
 }

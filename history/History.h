@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +18,11 @@ struct CSiteResult;
 // for it rather than failing; each site's row is its own transaction, so a killed program keeps
 // every row it wrote.
 //
-// Tables (PRAGMA user_version 1):
+// Tables (PRAGMA user_version 2):
 //   passes(id, started, ended, outcome, pad_url, program_name, program_version, category,
 //          sites_at_once, imported)
 //   sites(id, pass_id, script_url, method, outcome, http_status, detail, started, duration_ms)
+//   set_aside(script_url, since): the sites every pass passes over
 // Times are UTC, ISO 8601 with milliseconds ("2026-12-17T10:30:00.000Z").
 //
 // One object is one connection, used on the thread that opened it (Qt SQL's rule). Nothing here
@@ -28,7 +30,7 @@ struct CSiteResult;
 class CHistory {
 public:
     static constexpr char kFileName[] = "history.sqlite";
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     // How long a statement waits for another copy's write before it fails.
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -78,8 +80,19 @@ public:
         QDateTime when;
     };
     std::optional<Accepted> LastAccepted(const QString& scriptUrl) const;
-    // The health of each script URL (a site never sent: `sent` false).
+    // The health of each script URL (a site never sent: `sent` false). Each site is read through
+    // the index: its newest rows up to the end of its run of passes with no page, and its last
+    // acceptance.
     QHash<QString, CSiteHealth> Health(const QStringList& scriptUrls) const;
+    CSiteHealth SiteHealth(const QString& scriptUrl) const;
+
+    // The sites set aside: every pass passes them over, until they are taken back.
+    QSet<QString> SetAsideSites() const;
+    // Sets a site aside or takes it back; false when it could not be written (Error says why).
+    bool SetAside(const QString& scriptUrl, bool aside);
+    // Sets aside, in one transaction, those of `scriptUrls` that brought no page in their last
+    // `passes` passes or more; the ones newly set aside, nullopt when it could not be written.
+    std::optional<QStringList> SetAsideWithNoPage(const QStringList& scriptUrls, int passes);
 
 private:
     // Read and write: WAL, the tables brought up to date (runs/ imported with them when they are

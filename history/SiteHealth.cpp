@@ -1,13 +1,9 @@
 #include "history/SiteHealth.h"
 
-namespace {
-
-QString Day(const QDateTime& when)
+QString CSiteHealth::Day(const QDateTime& when)
 {
     return when.toLocalTime().date().toString(Qt::ISODate);
 }
-
-} // namespace
 
 bool CSiteHealth::BroughtNoPage(const QString& outcome, int httpStatus)
 {

@@ -32,6 +32,9 @@ struct CSiteHealth {
     // page nor break it.
     static bool SaysNothing(const QString& outcome);
 
+    // The day of a time as the texts show it: "2026-12-01", local time.
+    static QString Day(const QDateTime& when);
+
     // "never sent"; "no result yet" (only stopped or skipped); "no page in its last 4 passes, since
     // 2026-11-02"; "accepted 2.1 on 2026-12-01"; "answers, never accepted".
     QString HealthText() const;

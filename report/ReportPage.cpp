@@ -33,7 +33,7 @@ const char* const kStyle = "body{font-family:sans-serif;margin:1.5em;color:#222}
                            "td.url{word-break:break-all}"
                            ".accepted{color:#060}"
                            ".rejected,.http-error,.no-answer,.no-page,.timed-out{color:#a00}"
-                           ".stopped{color:#777}";
+                           ".stopped,.skipped{color:#777}";
 
 void AddFact(QString& html, const QString& name, const QString& value)
 {
@@ -77,6 +77,9 @@ QString CReportPage::Html(const CPassInfo& pass, const std::vector<CSite>& sites
         ++totals[site.result.outcome];
     html += QStringLiteral("<h2>Totals</h2>\n<table>\n<tr><th>Outcome</th><th>Sites</th></tr>\n");
     for (ESiteOutcome outcome : AllOutcomes()) {
+        // A pass that skipped nothing keeps the totals it always had.
+        if (outcome == ESiteOutcome::skipped && totals[outcome] == 0)
+            continue;
         const QString word = Escaped(SiteOutcomeWord(outcome));
         html += QStringLiteral("<tr><td class=\"%1\">%1</td><td class=\"n\">%2</td></tr>\n")
                     .arg(word, QString::number(totals[outcome]));

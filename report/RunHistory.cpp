@@ -130,9 +130,11 @@ CRunHistory::CFailedSites CRunHistory::LastFailedSites() const
     }
     const qsizetype needed = std::max({ positionColumn, urlColumn, outcomeColumn }) + 1;
 
-    // A site paused and resumed has a row for each attempt: the last one counts.
-    std::map<int, std::pair<QString, bool>> sites; // position -> script URL, accepted
+    // A site paused and resumed has a row for each attempt: the last one counts. A site skipped
+    // had accepted before: it is no failure either.
+    std::map<int, std::pair<QString, bool>> sites; // position -> script URL, accepted or skipped
     const QString accepted = SiteOutcomeWord(ESiteOutcome::accepted);
+    const QString skipped = SiteOutcomeWord(ESiteOutcome::skipped);
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QStringList& row = rows[i];
         bool ok = false;
@@ -141,7 +143,7 @@ CRunHistory::CFailedSites CRunHistory::LastFailedSites() const
             failed.error = malformed;
             return failed;
         }
-        sites[position] = { row[urlColumn], row[outcomeColumn] == accepted };
+        sites[position] = { row[urlColumn], row[outcomeColumn] == accepted || row[outcomeColumn] == skipped };
     }
     QSet<QString> notAccepted;
     QSet<QString> wasAccepted;

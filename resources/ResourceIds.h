@@ -81,6 +81,7 @@ constexpr int IDC_TOTAL = 1024;
 constexpr int IDC_SUCCEEDED = 1025;
 constexpr int IDC_FAILED = 1026;
 constexpr int IDC_IN_PROGRESS = 1052;
+constexpr int IDC_SKIP_ACCEPTED = 1053;
 constexpr int IDC_MANUAL_MODE = 1027;
 constexpr int IDC_PAUSE = 1028;
 constexpr int IDC_LEFT_FRAME = 1029;

@@ -146,9 +146,11 @@ bool CSession::Start()
             return false;
         }
     }
-    if (!m_run.IsActive() && !IsPaused())
-        OpenHistory();
     const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
+    if (!m_run.IsActive() && !IsPaused()) {
+        OpenHistory();
+        m_run.SetPassOver(PassOverFor(pass));
+    }
     m_nPagesWanted = std::max(m_nPagesWanted, m_run.SitesAtOnce(pass));
     m_run.Start(pass);
     return true;
@@ -295,6 +297,44 @@ void CSession::OpenHistory()
     }
     if (!opened)
         TellHistoryFailure(m_history.Error());
+}
+
+CHistory* CSession::History()
+{
+    OpenHistory();
+    return m_history.IsOpen() ? &m_history : nullptr;
+}
+
+CSubmissionRun::PassOver CSession::PassOverFor(const CPassSettings& pass)
+{
+    CSubmissionRun::PassOver over;
+    if (!m_history.IsOpen())
+        return over;
+    over.setAside = m_history.SetAsideSites();
+    bool skipAccepted = false;
+    {
+        std::scoped_lock guard(m_settings.GetLock());
+        skipAccepted = m_settings.skipAccepted;
+    }
+    if (!skipAccepted || m_bResend)
+        return over;
+    const QString version = m_strPassProgramVersion;
+    if (version.isEmpty()) {
+        over.note = QStringLiteral("No program version from a PAD check before this pass: no site is skipped as "
+                                   "already accepted");
+        return over;
+    }
+    const std::int32_t count = m_servers.GetCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const QString url = m_servers.GetAt(i).m_strScriptUrl;
+        if (over.setAside.contains(url) || over.skipped.contains(url))
+            continue;
+        const std::optional<CHistory::Accepted> accepted = m_history.LastAccepted(url);
+        if (accepted && accepted->padUrl == pass.padUrl && accepted->version == version)
+            over.skipped.insert(url,
+                QStringLiteral("already accepted %1 on %2").arg(version, CSiteHealth::Day(accepted->when)));
+    }
+    return over;
 }
 
 void CSession::TellHistoryFailure(const QString& reason)

@@ -106,6 +106,12 @@ public:
     bool ViewHtmlWanted() const;
     // The findings of a PAD check before a pass, one "PAD check:" line each.
     void LogPadFindings(const CPadCheck& check);
+    // For this process: the sites that already accepted the version are sent to all the same
+    // (--resend), whatever the setting says.
+    void SetResend(bool resend) { m_bResend = resend; }
+    // The history of passes, opened (made, when there is none) on first use; nullptr when it cannot
+    // be used, which is told once.
+    CHistory* History();
     // The PAD check before the next new pass read this program name and version: the history keeps
     // them with the pass. Without such a check (or when it could not read the file) they are empty.
     void NotePadProgram(const CPadCheck& check);
@@ -186,6 +192,9 @@ private:
     // The history follows the pass (on the user-interface thread, before any face hears of it).
     void RecordPassStarted(const PassStart& start);
     void RecordPassEnded(int outcome);
+    // What the new pass about to start passes over: the sites set aside, and (when the setting
+    // asks for it) those that already accepted its PAD URL and version.
+    CSubmissionRun::PassOver PassOverFor(const CPassSettings& pass);
 
     ISessionPrompt* m_pPrompt = nullptr;
     CUiDispatcher m_dispatcher;
@@ -211,6 +220,7 @@ private:
     QString m_strPadProgramVersion;
     QString m_strPassProgramName; // of the pass started last
     QString m_strPassProgramVersion;
+    bool m_bResend = false;
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told
 };

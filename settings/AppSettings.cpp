@@ -126,6 +126,7 @@ const CAppSettings::Key kKeys[] = {
     { "siteTimeout", &CAppSettings::siteTimeout, NoLimit, 0, 3600, false },
     { "checkPad", &CAppSettings::checkPad, On, 0, 0, false },
     { "parallelSites", &CAppSettings::parallelSites, OneSite, 1, 8, false },
+    { "skipAccepted", &CAppSettings::skipAccepted, On, 0, 0, false },
 };
 
 void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)

@@ -81,6 +81,7 @@ public:
     std::int32_t siteTimeout; // seconds; 0: no limit
     bool checkPad; // check the PAD file before a pass
     std::int32_t parallelSites; // sites in progress at once in a pass (1 to 8)
+    bool skipAccepted; // pass over the sites that already accepted this PAD URL and version
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
 

@@ -35,7 +35,7 @@ public:
     // One finished site: its row (status and result.scriptUrl), both counts with this site and the
     // progress of the pass.
     struct SiteEnd {
-        QString status; // "DONE" or "ERROR"
+        QString status; // "DONE", "ERROR", or "SKIPPED" (passed over, no request)
         std::int32_t accepted = 0;
         std::int32_t rejected = 0;
         int percent = 0;

@@ -24,10 +24,13 @@ public:
     void Fit(std::size_t sites);
     // Site `index` of the pass ended: accepted or not.
     void Done(std::size_t index, bool accepted);
+    // Site `index` of the pass was passed over: done, neither accepted nor rejected.
+    void Skipped(std::size_t index);
 
     std::int32_t DoneCount() const { return m_nDone; }
     std::int32_t Accepted() const { return m_nAccepted; }
     std::int32_t Rejected() const { return m_nRejected; }
+    std::int32_t SkippedCount() const { return m_nSkipped; }
     const std::vector<bool>& DoneSites() const { return m_done; }
 
 private:
@@ -35,4 +38,5 @@ private:
     std::int32_t m_nDone = 0;
     std::int32_t m_nAccepted = 0;
     std::int32_t m_nRejected = 0;
+    std::int32_t m_nSkipped = 0;
 };

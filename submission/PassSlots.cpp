@@ -52,7 +52,7 @@ void CPassSlots::Run(ISites& sites, Plan plan)
 {
     {
         std::scoped_lock guard(m_mutex);
-        m_pScheduler = std::make_unique<CSiteScheduler>(plan.hosts, plan.done, plan.delay);
+        m_pScheduler = std::make_unique<CSiteScheduler>(plan.hosts, plan.done, plan.delay, plan.passOver);
     }
     std::vector<std::thread> threads;
     for (std::size_t slot = 1; slot < plan.slotCount; ++slot)
@@ -77,8 +77,16 @@ void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
     IBrowserControl* browser = WaitForBrowser(slot);
     if (!browser)
         return;
-    for (bool first = true;; first = false) {
-        if (!first || plan.resumed) {
+    // The delay (and manual mode's question) comes between two requests of the slot: a site passed
+    // over sends none, so it neither waits nor makes the next site wait.
+    for (bool sentBefore = plan.resumed;;) {
+        std::optional<std::size_t> index;
+        {
+            std::scoped_lock guard(m_mutex);
+            if (!m_bHalted)
+                index = m_pScheduler->TakePassedOver();
+        }
+        if (!index && sentBefore) {
             {
                 std::unique_lock lock(m_mutex);
                 // Nothing left to take: the slot ends now, not after another delay, nor once another
@@ -96,10 +104,9 @@ void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
                 return;
             }
         }
-        if (!sites.CanGoOn())
+        if (!index && !sites.CanGoOn())
             return;
-        std::optional<std::size_t> index;
-        {
+        if (!index) {
             std::unique_lock lock(m_mutex);
             while (!m_bHalted && m_pScheduler->AnyLeft()) {
                 const auto now = CSiteScheduler::Clock::now();
@@ -115,6 +122,11 @@ void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
         }
         if (!index)
             return;
+        bool passedOver = false;
+        {
+            std::scoped_lock guard(m_mutex);
+            passedOver = m_pScheduler->IsPassedOver(*index);
+        }
         const bool done = sites.SendSite(static_cast<int>(slot), *browser, *index);
         {
             std::scoped_lock guard(m_mutex);
@@ -123,5 +135,6 @@ void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
         m_wake.notify_all();
         if (!done)
             return;
+        sentBefore = sentBefore || !passedOver;
     }
 }

@@ -28,8 +28,9 @@ public:
         virtual bool CanGoOn() const = 0;
         // Manual mode's question before every site but the pass's first; false ends the pass.
         virtual bool AskNext() = 0;
-        // Sends site `index` of the pass through `browser`; false when a pause, a stop or the
-        // shutdown interrupted it (it is not done and goes again when the pass resumes).
+        // Sends site `index` of the pass through `browser` (one passed over: records it, sending
+        // nothing); false when a pause, a stop or the shutdown interrupted it (it is not done and
+        // goes again when the pass resumes).
         virtual bool SendSite(int slot, IBrowserControl& browser, std::size_t index) = 0;
 
     protected:
@@ -40,6 +41,7 @@ public:
     struct Plan {
         std::vector<QString> hosts; // each site's host, in pass order
         std::vector<bool> done; // the sites already done (a paused pass resuming)
+        std::vector<bool> passOver; // the sites skipped at their turn, with no request and no delay
         std::chrono::milliseconds delay { 0 };
         std::size_t slotCount = 1;
         bool manual = false; // ask before every site but the first of the pass

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<ESiteOutcome, const char*>, 7> kWords { {
+constexpr std::array<std::pair<ESiteOutcome, const char*>, 8> kWords { {
     { ESiteOutcome::accepted, "accepted" },
     { ESiteOutcome::rejected, "rejected" },
     { ESiteOutcome::httpError, "http-error" },
@@ -13,6 +13,7 @@ constexpr std::array<std::pair<ESiteOutcome, const char*>, 7> kWords { {
     { ESiteOutcome::noPage, "no-page" },
     { ESiteOutcome::timedOut, "timed-out" },
     { ESiteOutcome::stopped, "stopped" },
+    { ESiteOutcome::skipped, "skipped" },
 } };
 
 } // namespace

@@ -18,9 +18,10 @@ enum class ESiteOutcome {
     noPage, // 204, a download or an empty document
     timedOut, // the site took longer than the site time-out
     stopped, // Stop or Pause ended it
+    skipped, // passed over with no request: it already accepted what the pass sends; detail: when
 };
 
-// "accepted", "rejected", "http-error", "no-answer", "no-page", "timed-out", "stopped".
+// "accepted", "rejected", "http-error", "no-answer", "no-page", "timed-out", "stopped", "skipped".
 QString SiteOutcomeWord(ESiteOutcome outcome);
 // The outcome of a word as SiteOutcomeWord writes it; nullopt for any other text.
 std::optional<ESiteOutcome> SiteOutcomeFromWord(const QString& word);

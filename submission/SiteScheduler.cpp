@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-CSiteScheduler::CSiteScheduler(std::vector<QString> hosts, std::vector<bool> done, std::chrono::milliseconds delay)
-    : m_delay(std::max(delay, std::chrono::milliseconds(0)))
+CSiteScheduler::CSiteScheduler(
+    std::vector<QString> hosts, std::vector<bool> done, std::chrono::milliseconds delay, std::vector<bool> passOver)
+    : m_passOver(std::move(passOver))
+    , m_delay(std::max(delay, std::chrono::milliseconds(0)))
 {
     QHash<QString, std::size_t> index;
     m_siteHost.reserve(hosts.size());
@@ -30,6 +32,11 @@ std::optional<std::size_t> CSiteScheduler::Take(Clock::time_point now)
     for (std::size_t i = 0; i < m_state.size(); ++i) {
         if (m_state[i] != State::waiting)
             continue;
+        if (IsPassedOver(i)) {
+            m_state[i] = State::inProgress;
+            ++m_nInProgress;
+            return i;
+        }
         Host& host = m_hosts[m_siteHost[i]];
         if (host.busy || (host.started && now - *host.started < m_delay))
             continue;
@@ -42,12 +49,26 @@ std::optional<std::size_t> CSiteScheduler::Take(Clock::time_point now)
     return std::nullopt;
 }
 
+std::optional<std::size_t> CSiteScheduler::TakePassedOver()
+{
+    const auto first = std::ranges::find(m_state, State::waiting);
+    if (first == m_state.end())
+        return std::nullopt;
+    const auto site = static_cast<std::size_t>(first - m_state.begin());
+    if (!IsPassedOver(site))
+        return std::nullopt;
+    m_state[site] = State::inProgress;
+    ++m_nInProgress;
+    return site;
+}
+
 void CSiteScheduler::End(std::size_t site, bool done)
 {
     if (site >= m_state.size() || m_state[site] != State::inProgress)
         return;
     m_state[site] = done ? State::done : State::waiting;
-    m_hosts[m_siteHost[site]].busy = false;
+    if (!IsPassedOver(site))
+        m_hosts[m_siteHost[site]].busy = false;
     --m_nInProgress;
 }
 
@@ -61,7 +82,7 @@ std::optional<CSiteScheduler::Clock::time_point> CSiteScheduler::NextEligible(Cl
     std::optional<Clock::time_point> earliest;
     for (std::size_t i = 0; i < m_state.size(); ++i) {
         const Host& host = m_hosts[m_siteHost[i]];
-        if (m_state[i] != State::waiting || host.busy || !host.started)
+        if (m_state[i] != State::waiting || IsPassedOver(i) || host.busy || !host.started)
             continue;
         const Clock::time_point free = *host.started + m_delay;
         if (free > now && (!earliest || free < *earliest))

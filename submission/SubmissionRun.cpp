@@ -117,6 +117,12 @@ void CSubmissionRun::SetPassRecord(IPassRecord* record)
     m_pRecord = record;
 }
 
+void CSubmissionRun::SetPassOver(PassOver passOver)
+{
+    std::scoped_lock guard(m_lock);
+    m_nextPassOver = std::move(passOver);
+}
+
 void CSubmissionRun::SetRetry(std::optional<QStringList> scriptUrls)
 {
     std::scoped_lock guard(m_lock);
@@ -132,15 +138,18 @@ QString CSubmissionRun::GetLastReportPath() const
 std::vector<std::int32_t> CSubmissionRun::PassSites() const
 {
     std::optional<QSet<QString>> only;
+    QSet<QString> setAside;
     {
         std::scoped_lock guard(m_lock);
         if (m_retryUrls)
             only = QSet<QString>(m_retryUrls->begin(), m_retryUrls->end());
+        setAside = m_passOver.setAside;
     }
     std::vector<std::int32_t> sites;
     const std::int32_t count = m_servers.GetCount();
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!only || only->contains(m_servers.GetAt(i).m_strScriptUrl))
+        const QString url = m_servers.GetAt(i).m_strScriptUrl;
+        if ((!only || only->contains(url)) && !setAside.contains(url))
             sites.push_back(i);
     }
     return sites;
@@ -185,17 +194,19 @@ void CSubmissionRun::FinishRecord(bool quietly)
     ReportRecordFailure(failure, quietly);
 }
 
-QString CSubmissionRun::SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected)
+QString CSubmissionRun::SummaryText(
+    std::int32_t total, std::int32_t accepted, std::int32_t rejected, std::int32_t skipped)
 {
-    return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad.")
-        .arg(QString::number(total), QString::number(accepted), QString::number(rejected));
+    const QString skippedText = skipped > 0 ? QStringLiteral(", %1 sites skipped").arg(skipped) : QString();
+    return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad%4.")
+        .arg(QString::number(total), QString::number(accepted), QString::number(rejected), skippedText);
 }
 
 QString CSubmissionRun::Summary() const
 {
     const auto total = static_cast<std::int32_t>(PassSites().size());
     std::scoped_lock guard(m_lock);
-    return SummaryText(total, m_progress.Accepted(), m_progress.Rejected());
+    return SummaryText(total, m_progress.Accepted(), m_progress.Rejected(), m_progress.SkippedCount());
 }
 
 bool CSubmissionRun::IsActiveLocked() const
@@ -255,6 +266,7 @@ int CSubmissionRun::OnSubmissionStart()
         if (m_eState != EPassState::open) {
             m_retryUrls = std::move(m_nextRetry);
             m_nextRetry.reset();
+            m_passOver = std::exchange(m_nextPassOver, PassOver());
         }
     }
     const std::vector<std::int32_t> sites = PassSites();
@@ -316,6 +328,16 @@ int CSubmissionRun::OnSubmissionProcess()
         return 1;
     }
 
+    QString note;
+    {
+        std::scoped_lock guard(m_lock);
+        // Once, when the pass begins (not again when it resumes).
+        if (m_progress.DoneCount() == 0)
+            note = std::exchange(m_passOver.note, QString());
+    }
+    if (!note.isEmpty())
+        m_log.Write(note);
+
     IPassRecord* record = nullptr;
     bool beginRecord = false;
     CPassInfo pass;
@@ -345,6 +367,8 @@ int CSubmissionRun::OnSubmissionProcess()
         pass.retry = m_retryUrls.has_value();
         plan.done = m_progress.DoneSites();
         plan.done.resize(sites.size(), false);
+        for (qsizetype i = 0; i < pass.scriptUrls.size(); ++i)
+            plan.passOver.push_back(m_passOver.skipped.contains(pass.scriptUrls[i]));
         plan.delay = std::chrono::milliseconds(SecondsToMs(m_pass.delay));
         plan.manual = m_pass.manualMode;
         plan.resumed = m_progress.DoneCount() > 0;
@@ -378,6 +402,13 @@ bool CSubmissionRun::SendSite(int slot, IBrowserControl& browser, std::size_t in
     if (position >= m_servers.GetCount())
         return true; // the database lost sites since the pass's sites were listed
     const CServerDescription server = m_servers.GetAt(position);
+    QString skipReason;
+    {
+        std::scoped_lock guard(m_lock);
+        skipReason = m_passOver.skipped.value(server.m_strScriptUrl);
+    }
+    if (!skipReason.isEmpty())
+        return SkipSite(slot, index, server, skipReason);
     // From here a Stop or Pause holds for this site, however many requests it still makes; one
     // that came earlier has cleared the continue flag.
     browser.BeginSite(SecondsToMs(settings.siteTimeout));
@@ -431,6 +462,40 @@ bool CSubmissionRun::SendSite(int slot, IBrowserControl& browser, std::size_t in
     m_events.OnSiteEnded(end);
     m_log.Write(end.status + QStringLiteral(": ") + EscapeControls(site.scriptUrl));
     m_events.OnInProgress(m_nInProgress);
+    return true;
+}
+
+bool CSubmissionRun::SkipSite(int slot, std::size_t index, const CServerDescription& server, const QString& reason)
+{
+    IRunEvents::SiteEnd end;
+    end.slot = slot;
+    CSiteResult& site = end.result;
+    site = StartedSite(server, 0);
+    std::scoped_lock announce(m_announceMutex);
+    IPassRecord* record = nullptr;
+    std::int32_t done = 0;
+    std::int32_t total = 0;
+    {
+        std::scoped_lock guard(m_lock);
+        if (!CanContinueLocked())
+            return false;
+        site.position = m_sites[index] + 1;
+        record = m_bRecordOpen ? m_pRecord : nullptr;
+        m_progress.Skipped(index);
+        end.accepted = m_progress.Accepted();
+        end.rejected = m_progress.Rejected();
+        done = m_progress.DoneCount();
+        total = static_cast<std::int32_t>(m_sites.size());
+    }
+    site.outcome = ESiteOutcome::skipped;
+    site.detail = reason;
+    if (record)
+        ReportRecordFailure(record->Add(site));
+    end.status = QStringLiteral("SKIPPED");
+    end.percent = static_cast<int>(static_cast<double>(done) / total * 100);
+    m_events.OnSiteEnded(end);
+    m_log.Write(QStringLiteral("SKIPPED: ") + EscapeControls(site.scriptUrl) + QStringLiteral(" (")
+        + EscapeControls(reason) + QStringLiteral(")"));
     return true;
 }
 

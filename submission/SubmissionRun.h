@@ -9,6 +9,8 @@
 #include "submission/PassSettings.h"
 #include "submission/PassSlots.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +54,18 @@ public:
     // The next new pass goes only to the sites of these script URLs, in database order (a retry of
     // the sites that failed); nullopt: to every site. Set before Start.
     void SetRetry(std::optional<QStringList> scriptUrls);
+    // The sites the next new pass passes over, by script URL.
+    struct PassOver {
+        // Skipped at their turn, each with its row and the reason ("already accepted 2.1 on
+        // 2026-12-01"), but no request and no delay.
+        QHash<QString, QString> skipped;
+        // Left out of the pass altogether (set aside by the user).
+        QSet<QString> setAside;
+        // A line for the log after the pass started (why nothing is skipped); empty: none.
+        QString note;
+    };
+    // Set before Start; a paused pass resumes with what it started with.
+    void SetPassOver(PassOver passOver);
     // The page of the last pass that was finished or stopped; empty when none was written.
     QString GetLastReportPath() const;
     // Why the record of the present or last pass could not be kept in full; empty when it was.
@@ -87,7 +101,8 @@ public:
     // setting; nullopt: the setting's.
     void SetParallelOverride(std::optional<std::int32_t> sites);
 
-    static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected);
+    // ", S sites skipped" only when some were.
+    static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected, std::int32_t skipped = 0);
 
 private:
     // ISubmissionEvents: the worker's steps.
@@ -98,6 +113,8 @@ private:
     bool CanGoOn() const override;
     bool AskNext() override;
     bool SendSite(int slot, IBrowserControl& browser, std::size_t index) override;
+    // SendSite of a site passed over: its row and log line, no request.
+    bool SkipSite(int slot, std::size_t index, const CServerDescription& server, const QString& reason);
 
     bool IsActiveLocked() const;
     bool IsShuttingDown() const { return m_hShutdown.IsCancelled(); }
@@ -134,6 +151,8 @@ private:
     IPassRecord* m_pRecord = nullptr;
     std::optional<QStringList> m_retryUrls; // of the present pass
     std::optional<QStringList> m_nextRetry; // set by SetRetry for the next new pass
+    PassOver m_passOver; // of the present pass
+    PassOver m_nextPassOver; // set by SetPassOver for the next new pass
     bool m_bRecordOpen = false; // a pass record has begun and is not finished
     QString m_strLastReport;
     QString m_strRecordFailure; // of the present or last pass

@@ -210,7 +210,7 @@ private slots:
                 + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
         QCOMPARE(Log(),
             QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
-                "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
+                "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
                 "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3), "Submission process finished",
                 "Servers description database saved", "Categories database saved", "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
@@ -709,7 +709,7 @@ private slots:
         QCOMPARE(m_out,
             Row("SUBMITTING", 1) + Row("DONE", 1) + "SUBMITTING\t" + shown.toUtf8() + "\nERROR\t" + shown.toUtf8()
                 + "\thttp-error\t404\n" + Summary(2, 1, 1) + ReportLine());
-        QCOMPARE(Log().mid(6, 2), QStringList({ "SUBMITTING: " + shown, "ERROR: " + shown }));
+        QCOMPARE(Log().mid(7, 2), QStringList({ "SUBMITTING: " + shown, "ERROR: " + shown }));
         QVERIFY(!m_dir->Read(RunFiles::LogName()).contains('\x85'));
     }
 

@@ -76,7 +76,7 @@ class tst_MainDlg : public QObject {
     }
     QStringList SecondSiteFailsLog() const
     {
-        return { "Submission process started", "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
+        return { "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
             "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3), "Submission process finished" };
     }
     QPushButton* Button(int id) { return Control<QPushButton>(m_dlg.get(), id); }

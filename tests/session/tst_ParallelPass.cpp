@@ -193,8 +193,10 @@ private slots:
             QCOMPARE(Count(log, "SUBMITTING: " + url), 1);
             QCOMPARE(Count(log, (accepted ? "DONE: " : "ERROR: ") + url), 1);
         }
-        // One whole line per event: nothing else between start and finish.
-        const qsizetype first = log.indexOf("Submission process started");
+        // One whole line per event: nothing else between start and finish (but the line that says
+        // nothing is skipped: the pass had no PAD check).
+        const qsizetype first = log.indexOf("Submission process started") + 1;
+        QCOMPARE(log.value(first), RunFiles::NoVersionNote());
         QCOMPARE(log.indexOf("Submission process finished") - first - 1, qsizetype(2 * sites));
 
         // report.csv has a row per site; report.html lists them in database order.

@@ -25,4 +25,10 @@ struct RunFiles {
     void Write(const TempDataDir& dir) const;
     static QString LogName() { return QStringLiteral("run.log"); }
     static QString SummaryText(int total, int accepted, int rejected);
+    // The log line of a pass begun without a program version to compare (no PAD check).
+    static QString NoVersionNote()
+    {
+        return QStringLiteral("No program version from a PAD check before this pass: no site is skipped as already "
+                              "accepted");
+    }
 };
