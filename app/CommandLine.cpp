@@ -43,6 +43,10 @@ constexpr OptionRow kOptions[] = {
         "accepted, the ones it never reached included" },
     { CCommandLine::NoPadCheck, nullptr, "no-pad-check", nullptr, nullptr,
         "with --headless: no PAD check before the pass" },
+    { CCommandLine::Resend, nullptr, "resend", nullptr, nullptr,
+        "send also to the sites that already accepted this PAD URL and program version, for this run only, "
+        "whatever the setting \"Skip sites that already accepted this version\" says (sites set aside are still "
+        "passed over)" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -70,7 +74,7 @@ static_assert(InOptionOrder(), "one row per Option, in its order");
 const char kSynopsis[]
     = "Usage: quellix [options]\n"
       "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
-      "               [options]\n"
+      "               [--resend] [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
       "       quellix --check-pad [URL] [options]\n"
       "       quellix --site-health [options]\n"

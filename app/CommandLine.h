@@ -24,6 +24,7 @@ public:
         Parallel,
         RetryFailed,
         NoPadCheck,
+        Resend,
         CheckPad,
         SiteHealth,
         NoSandbox,

@@ -95,6 +95,7 @@ int main(int argc, char* argv[])
 
     // The session is made before its face: the window or the console connects to it.
     CSession session;
+    session.SetResend(commandLine.IsSet(CCommandLine::Resend));
     if (headless) {
         CHeadlessRun run(session);
         run.SetSiteTimeout(commandLine.SiteTimeoutSeconds().value_or(CHeadlessRun::kDefaultSiteTimeout));

@@ -152,9 +152,9 @@ class tst_Headless : public QObject {
         const QString report = runs.filePath(passes.last() + QStringLiteral("/report.html"));
         return QFileInfo::exists(report) ? "Report: " + report.toUtf8() + '\n' : "<no report.html>";
     }
-    QByteArray Summary(int total, int accepted, int rejected) const
+    QByteArray Summary(int total, int accepted, int rejected, int skipped = 0) const
     {
-        return "Information: " + RunFiles::SummaryText(total, accepted, rejected).toUtf8() + '\n';
+        return "Information: " + RunFiles::SummaryText(total, accepted, rejected, skipped).toUtf8() + '\n';
     }
     QStringList Log() const { return LogMessages(m_dir->FilePath(RunFiles::LogName())); }
     // A pass of the three sites whose second never answers, once its request is held.
@@ -1032,6 +1032,69 @@ private slots:
         QCOMPARE(ask(QStringLiteral("SELECT count(*) FROM sites")), QStringLiteral("4"));
         QCOMPARE(
             ask(QStringLiteral("SELECT outcome FROM passes ORDER BY id DESC LIMIT 1")), QStringLiteral("finished"));
+    }
+
+    // A site that accepted this PAD URL and version gets nothing more: its turn comes as a SKIPPED
+    // row; --resend sends to it anyway, a new version goes to every site, a retry leaves it out,
+    // and a site set aside gets no request at all.
+    void noDuplicateSubmission()
+    {
+        const QString padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(padUrl).toStdString());
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = padUrl;
+        const auto requests = [this] {
+            return QList<std::size_t> { m_server->RequestsTo("/one.php").size(), m_server->RequestsTo("/two.php").size(),
+                m_server->RequestsTo("/three.php").size() };
+        };
+        const auto pass = [&](const QStringList& extra = {}) {
+            m_out.clear();
+            Start(files, extra);
+            m_process->closeWriteChannel();
+            return Finish();
+        };
+        QCOMPARE(pass(), 0);
+        QCOMPARE(requests(), QList<std::size_t>({ 1, 1, 1 }));
+
+        QCOMPARE(pass(), 0);
+        QCOMPARE(requests(), QList<std::size_t>({ 1, 2, 1 }));
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+        const auto skipped = [&](int site) {
+            return "SKIPPED\t" + Site(site).toUtf8() + "\talready accepted 2.1 on " + today + "\n";
+        };
+        // After the PAD check's warning (the category differs from the PAD's).
+        QVERIFY2(m_out.startsWith("warning: "), m_out.constData());
+        QCOMPARE(m_out.mid(m_out.indexOf('\n') + 1),
+            skipped(1) + Row("SUBMITTING", 2) + Row("ERROR", 2) + skipped(3) + Summary(3, 0, 1, 2) + ReportLine());
+        QVERIFY(Log().contains("SKIPPED: " + Site(1) + " (already accepted 2.1 on " + today + ")"));
+        QVERIFY(m_dir->Read(QStringLiteral("runs/") + QDir(m_dir->FilePath("runs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).last()
+                    + QStringLiteral("/report.csv"))
+                    .contains(",skipped,"));
+
+        QCOMPARE(pass({ "--retry-failed", "--no-pad-check" }), 0);
+        QCOMPARE(requests(), QList<std::size_t>({ 1, 3, 1 }));
+
+        QCOMPARE(pass({ "--resend" }), 0);
+        QCOMPARE(requests(), QList<std::size_t>({ 2, 4, 2 }));
+
+        m_server->SetPage("/pad.xml",
+            GoodPad(padUrl).replace("<Program_Version>2.1<", "<Program_Version>2.2<").toStdString());
+        QCOMPARE(pass(), 0);
+        QCOMPARE(requests(), QList<std::size_t>({ 3, 5, 3 }));
+
+        // Set aside (as the Servers dialog of another copy does): no request, no row.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aside"));
+            db.setDatabaseName(m_dir->FilePath(QStringLiteral("history.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("INSERT INTO set_aside(script_url, since) VALUES('" + Site(2) + "', '')"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("aside"));
+        QCOMPARE(pass({ "--resend" }), 0);
+        QCOMPARE(requests(), QList<std::size_t>({ 4, 5, 4 }));
+        QVERIFY2(!m_out.contains(Site(2).toUtf8()), m_out.constData());
     }
 
     // --site-health prints every site with its health and last result, before any pass ("never

@@ -322,6 +322,57 @@ private slots:
         QCOMPARE(f.view.boxes.last(), Summary(3, 2, 1));
     }
 
+    // Sites passed over take no delay: with a minute between two requests, a pass whose first and
+    // last sites are skipped and whose middle one is set aside sends once and ends at once, with
+    // their rows in database order and the skipped ones counted in the progress.
+    void sitesPassedOverTakeNoDelay_data()
+    {
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("one site at a time") << 1;
+        QTest::newRow("three at once") << 3;
+    }
+    void sitesPassedOverTakeNoDelay()
+    {
+        QFETCH(int, parallel);
+        Fixture f(60, 3, 1, 0, false, parallel);
+        CServerDescription fourth = f.servers.GetAt(0);
+        fourth.m_strScriptUrl = QStringLiteral("http://127.0.0.1:9/four.php");
+        f.servers.Add(fourth);
+        CSubmissionRun::PassOver over;
+        over.skipped.insert(kSite1, QStringLiteral("already accepted 2.1 on 2026-12-01"));
+        over.skipped.insert(kSite3, QStringLiteral("already accepted 2.1 on 2026-12-02"));
+        over.setAside.insert(kSite2);
+        f.run->SetPassOver(over);
+        f.Start();
+        QVERIFY(f.WaitEnded());
+        // Several slots tell their sites as they go; one goes in database order.
+        QStringList rows = f.view.rows;
+        QStringList expected { "SKIPPED " + kSite1, "SKIPPED " + kSite3, "SUBMITTING " + fourth.m_strScriptUrl,
+            "DONE " + fourth.m_strScriptUrl };
+        if (parallel > 1) {
+            rows.sort();
+            expected.sort();
+        }
+        QCOMPARE(rows, expected);
+        QCOMPARE(f.view.progress, QList<int>({ 0, 33, 66, 100 }));
+        QCOMPARE(f.view.counters[RecordingView::CounterTotal], QStringLiteral("3"));
+        QCOMPARE(f.view.boxes,
+            QStringList({ "Submission to 3 sites completed!\n1 sites accepted, 0 sites rejected the pad, 2 sites "
+                          "skipped." }));
+        QCOMPARE(f.browser.Requests().size(), qsizetype(1));
+        QVERIFY(f.Log().contains("SKIPPED: " + kSite3 + " (already accepted 2.1 on 2026-12-02)"));
+        QCOMPARE(f.view.results.first().detail, QStringLiteral("already accepted 2.1 on 2026-12-01"));
+
+        // The next pass passes over nothing that was not set for it (its first request comes at
+        // once; the pass is then stopped in its delay).
+        f.Start();
+        QVERIFY(QTest::qWaitFor([&] { return f.view.Read([&] { return f.view.rows.size() == 2; }); }, 10000));
+        QCOMPARE(f.view.Read([&] { return f.view.rows; }),
+            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1 }));
+        f.run->Stop();
+        QVERIFY(f.WaitEnded());
+    }
+
     // Three slots, but every site on one host: politeness sends them one at a time, in database
     // order, through the slots' browsers, with the same rows, log and counts as one slot.
     void slotsOfOneHostGoOneAtATime()

@@ -28,10 +28,11 @@ void RunFiles::Write(const TempDataDir& dir) const
     dir.Write(QStringLiteral("servers.dat"), servers);
 }
 
-QString RunFiles::SummaryText(int total, int accepted, int rejected)
+QString RunFiles::SummaryText(int total, int accepted, int rejected, int skipped)
 {
-    return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad.")
+    return QStringLiteral("Submission to %1 sites completed!\n%2 sites accepted, %3 sites rejected the pad%4.")
         .arg(total)
         .arg(accepted)
-        .arg(rejected);
+        .arg(rejected)
+        .arg(skipped > 0 ? QStringLiteral(", %1 sites skipped").arg(skipped) : QString());
 }

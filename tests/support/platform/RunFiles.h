@@ -24,7 +24,7 @@ struct RunFiles {
 
     void Write(const TempDataDir& dir) const;
     static QString LogName() { return QStringLiteral("run.log"); }
-    static QString SummaryText(int total, int accepted, int rejected);
+    static QString SummaryText(int total, int accepted, int rejected, int skipped = 0);
     // The log line of a pass begun without a program version to compare (no PAD check).
     static QString NoVersionNote()
     {
