@@ -360,6 +360,7 @@ void CMainDlg::OnServers()
     CServersDlg dlg(m_session.Servers(), m_session.Methods());
     if (const std::optional<QString> error = m_session.NotLoaded(kServersFileName))
         dlg.SetNotLoaded(QString::fromLatin1(kServersFileName), *error);
+    dlg.SetHistory(m_session.History());
     dlg.exec();
     m_session.SaveDatabase(kServersFileName);
 }

@@ -10,10 +10,15 @@
 #include <QShortcut>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Bitmaps 161 to 163 hold no pixel of this colour, so they are drawn opaque.
 const QColor s_smallPictureMask(255, 1, 1);
+
+// The row's place in the collection, kept in its first cell: the view may be sorted.
+constexpr int kRowRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -93,6 +98,15 @@ void CListEditDlg::SetColumns(const QStringList& headings, const QList<int>& wid
         m_pList->setColumnWidth(column, widths.value(column) > 0 ? widths.value(column) : client);
 }
 
+void CListEditDlg::AllowSorting()
+{
+    // No column is sorted until the user clicks one: the list opens in the collection's order.
+    m_pList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_pList->horizontalHeader()->setSortIndicatorShown(true);
+    m_pList->horizontalHeader()->setSectionsClickable(true);
+    m_pList->setSortingEnabled(true);
+}
+
 void CListEditDlg::FillList(const QList<QStringList>& rows)
 {
     m_pList->setUpdatesEnabled(false);
@@ -106,20 +120,50 @@ void CListEditDlg::FillList(const QList<QStringList>& rows)
 void CListEditDlg::AppendRow(const QStringList& cells)
 {
     const int row = m_pList->rowCount();
+    const bool sorting = m_pList->isSortingEnabled();
+    m_pList->setSortingEnabled(false);
     m_pList->insertRow(row);
+    auto* first = new QTableWidgetItem;
+    first->setData(kRowRole, row);
+    m_pList->setItem(row, 0, first);
+    m_pList->setSortingEnabled(sorting);
     SetRow(row, cells);
 }
 
 void CListEditDlg::SetRow(int row, const QStringList& cells)
 {
-    for (int column = 0; column < cells.size(); ++column)
-        m_pList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    const int at = ViewRow(row);
+    if (at < 0)
+        return;
+    // An item set while sorting is on would move its row at once, under the cells still to set.
+    const bool sorting = m_pList->isSortingEnabled();
+    m_pList->setSortingEnabled(false);
+    for (int column = 0; column < cells.size(); ++column) {
+        if (QTableWidgetItem* item = m_pList->item(at, column))
+            item->setText(cells.at(column));
+        else
+            m_pList->setItem(at, column, new QTableWidgetItem(cells.at(column)));
+    }
+    m_pList->setSortingEnabled(sorting);
+}
+
+int CListEditDlg::ViewRow(int row) const
+{
+    for (int at = 0; at < m_pList->rowCount(); ++at) {
+        const QTableWidgetItem* first = m_pList->item(at, 0);
+        if (first && first->data(kRowRole).toInt() == row)
+            return at;
+    }
+    return -1;
 }
 
 int CListEditDlg::SelectedRow() const
 {
     const QModelIndexList rows = m_pList->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    if (rows.isEmpty())
+        return -1;
+    const QTableWidgetItem* first = m_pList->item(rows.first().row(), 0);
+    return first ? first->data(kRowRole).toInt() : -1;
 }
 
 int CListEditDlg::RowCount() const
@@ -129,14 +173,15 @@ int CListEditDlg::RowCount() const
 
 void CListEditDlg::SelectRow(int row)
 {
-    if (row < 0 || row >= m_pList->rowCount()) {
+    const int at = ViewRow(row);
+    if (at < 0) {
         m_pList->clearSelection();
         UpdateButtons();
         return;
     }
-    m_pList->setCurrentCell(row, 0);
-    m_pList->selectRow(row);
-    m_pList->scrollToItem(m_pList->item(row, 0));
+    m_pList->setCurrentCell(at, 0);
+    m_pList->selectRow(at);
+    m_pList->scrollToItem(m_pList->item(at, 0));
     m_pList->setFocus();
     UpdateButtons();
 }
@@ -151,8 +196,21 @@ int CListEditDlg::ConfirmedRowToDelete()
 
 void CListEditDlg::RemoveRow(int row)
 {
-    m_pList->removeRow(row);
-    SelectRow(row == m_pList->rowCount() ? row - 1 : row);
+    const int at = ViewRow(row);
+    if (at < 0)
+        return;
+    m_pList->removeRow(at);
+    // The rows after it in the collection move up one place.
+    for (int other = 0; other < m_pList->rowCount(); ++other) {
+        QTableWidgetItem* first = m_pList->item(other, 0);
+        if (first && first->data(kRowRole).toInt() > row)
+            first->setData(kRowRole, first->data(kRowRole).toInt() - 1);
+    }
+    // The row that took its place in the view, or the new last one.
+    if (m_pList->rowCount() == 0)
+        return SelectRow(-1);
+    const QTableWidgetItem* next = m_pList->item(std::min(at, m_pList->rowCount() - 1), 0);
+    SelectRow(next ? next->data(kRowRole).toInt() : -1);
 }
 
 void CListEditDlg::closeEvent(QCloseEvent* event)

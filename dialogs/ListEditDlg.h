@@ -37,14 +37,20 @@ protected:
 
     // Sets up the columns (each `widths` wide; a width of 0 fills the list's client area).
     void SetColumns(const QStringList& headings, const QList<int>& widths);
+    // Lets the user sort the list by a column, by clicking its heading. Sorting changes only the
+    // view: every `row` below is the row's place in the collection, wherever it shows.
+    void AllowSorting();
     // Fills the list with `rows` and selects row 0.
     void FillList(const QList<QStringList>& rows);
     void AppendRow(const QStringList& cells);
+    // Sets the first cells.size() cells of `row`; the others stay.
     void SetRow(int row, const QStringList& cells);
     int SelectedRow() const;
     int RowCount() const;
     // Selects and focuses `row`; nothing when the list is empty.
     void SelectRow(int row);
+    // Where `row` of the collection shows in the list; -1 when it does not.
+    int ViewRow(int row) const;
     // The selected row once the user has confirmed deleting it; -1 when nothing is selected or
     // the answer was not Yes.
     int ConfirmedRowToDelete();

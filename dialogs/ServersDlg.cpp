@@ -1,29 +1,157 @@
 #include "dialogs/ServersDlg.h"
 
 #include "dialogs/ServerEditDlg.h"
+#include "history/History.h"
 #include "resources/ResourceIds.h"
 #include "submission/RequestMethod.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/MessageBox.h"
+
+#include <QPalette>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+constexpr int kLastResultColumn = 6;
+constexpr int kHealthColumn = 7;
+
+} // namespace
 
 CServersDlg::CServersDlg(CServerList& servers, CRequestMethodSet methods, QWidget* parent)
     : CListEditDlg(QStringLiteral("Servers"), Ids::IDC_SERVERS_LIST, parent)
     , m_servers(servers)
     , m_methods(std::move(methods))
 {
+    // The list leaves room below it for the set-aside commands.
+    DialogUnits::Place(List(), 7, 30, 299, 149);
+    m_pSetAside = DialogUnits::PlaceControl(
+        new QPushButton(QStringLiteral("Set aside"), this), Ids::IDC_SET_ASIDE, 7, 183, 60, 14);
+    m_pSetAside->setAutoDefault(false);
+    m_pSetAside->setToolTip(QStringLiteral("Every pass passes over a site set aside, until it is taken back; it stays "
+                                           "in the servers database"));
+    m_pSetAsideNoPage = DialogUnits::PlaceControl(
+        new QPushButton(
+            QStringLiteral("Set aside the sites with no page in their last %1 passes").arg(kNoPagePasses), this),
+        Ids::IDC_SET_ASIDE_NO_PAGE, 71, 183, 235, 14);
+    m_pSetAsideNoPage->setAutoDefault(false);
+    connect(m_pSetAside, &QPushButton::clicked, this, &CServersDlg::OnSetAside);
+    connect(m_pSetAsideNoPage, &QPushButton::clicked, this, &CServersDlg::OnSetAsideNoPage);
+    connect(List(), &QTableWidget::itemSelectionChanged, this, &CServersDlg::UpdateSetAside);
+
     SetColumns({ QStringLiteral("Script URL"), QStringLiteral("Request method"), QStringLiteral("PAD variable"),
                    QStringLiteral("Category variable"), QStringLiteral("E-mail variable"),
-                   QStringLiteral("Sought substring") },
-        { 100, 100, 100, 100, 100, 100 });
+                   QStringLiteral("Sought substring"), QStringLiteral("Last result"), QStringLiteral("Health") },
+        { 100, 100, 100, 100, 100, 100, 100, 100 });
     QList<QStringList> rows;
     const std::int32_t count = m_servers.GetCount();
+    const CSiteHealth never;
     for (std::int32_t i = 0; i < count; ++i)
-        rows.append(RowOf(m_servers.GetAt(i)));
+        rows.append(RowOf(m_servers.GetAt(i)) << never.LastResultText() << never.HealthText());
     FillList(rows);
+    AllowSorting();
+    UpdateSetAside();
+}
+
+void CServersDlg::SetHistory(CHistory* history)
+{
+    m_pHistory = history;
+    m_setAside = history ? history->SetAsideSites() : QSet<QString>();
+    QStringList urls;
+    const std::int32_t count = m_servers.GetCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        urls.append(m_servers.GetAt(i).m_strScriptUrl);
+    const QHash<QString, CSiteHealth> health = history ? history->Health(urls) : QHash<QString, CSiteHealth>();
+    List()->setUpdatesEnabled(false);
+    for (std::int32_t i = 0; i < count; ++i)
+        ShowRow(i, health.value(urls[i]));
+    List()->setUpdatesEnabled(true);
+    UpdateSetAside();
 }
 
 QStringList CServersDlg::RowOf(const CServerDescription& server)
 {
     return { server.m_strScriptUrl, server.m_pMethod ? server.m_pMethod->GetName() : QString(), server.m_strPadVar,
         server.m_strCategoryVar, server.m_strEmailVar, server.m_strSought };
+}
+
+void CServersDlg::ShowRow(int row)
+{
+    const QString url = m_servers.GetAt(row).m_strScriptUrl;
+    ShowRow(row, m_pHistory ? m_pHistory->SiteHealth(url) : CSiteHealth());
+}
+
+void CServersDlg::ShowRow(int row, const CSiteHealth& health)
+{
+    const CServerDescription server = m_servers.GetAt(row);
+    const bool aside = m_setAside.contains(server.m_strScriptUrl);
+    QString healthText = health.HealthText();
+    if (aside)
+        healthText += QStringLiteral(" (set aside)");
+    SetRow(row, RowOf(server) << health.LastResultText() << healthText);
+    // A site set aside is greyed.
+    const int at = ViewRow(row);
+    const QBrush text = aside ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int column = 0; column < List()->columnCount() && at >= 0; ++column) {
+        if (QTableWidgetItem* item = List()->item(at, column))
+            item->setForeground(text);
+    }
+}
+
+void CServersDlg::UpdateSetAside()
+{
+    // While a row is being removed the list may name a row the database no longer has.
+    int row = SelectedRow();
+    if (row >= m_servers.GetCount())
+        row = -1;
+    const bool aside = row >= 0 && m_setAside.contains(m_servers.GetAt(row).m_strScriptUrl);
+    m_pSetAside->setText(aside ? QStringLiteral("Take back") : QStringLiteral("Set aside"));
+    m_pSetAside->setEnabled(m_pHistory && row >= 0);
+    m_pSetAsideNoPage->setEnabled(m_pHistory && m_servers.GetCount() > 0);
+}
+
+void CServersDlg::OnSetAside()
+{
+    const int row = SelectedRow();
+    if (!m_pHistory || row < 0)
+        return;
+    const QString url = m_servers.GetAt(row).m_strScriptUrl;
+    const bool aside = !m_setAside.contains(url);
+    if (!m_pHistory->SetAside(url, aside)) {
+        CMessageBox::Error(this,
+            QStringLiteral("The history of passes (history.sqlite) could not be changed: %1").arg(m_pHistory->Error()));
+        return;
+    }
+    if (aside)
+        m_setAside.insert(url);
+    else
+        m_setAside.remove(url);
+    ShowRow(row);
+    SelectRow(row);
+    UpdateSetAside();
+}
+
+void CServersDlg::OnSetAsideNoPage()
+{
+    if (!m_pHistory)
+        return;
+    QStringList urls;
+    const std::int32_t count = m_servers.GetCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        urls.append(m_servers.GetAt(i).m_strScriptUrl);
+    const std::optional<QStringList> setAside = m_pHistory->SetAsideWithNoPage(urls, kNoPagePasses);
+    if (!setAside) {
+        CMessageBox::Error(this,
+            QStringLiteral("The history of passes (history.sqlite) could not be changed: %1").arg(m_pHistory->Error()));
+        return;
+    }
+    const int selected = SelectedRow();
+    SetHistory(m_pHistory);
+    SelectRow(selected);
+    CMessageBox::Information(this,
+        setAside->isEmpty()
+            ? QStringLiteral("No site brought no page in its last %1 passes: none was set aside.").arg(kNoPagePasses)
+            : QStringLiteral("%1 sites set aside.").arg(setAside->size()));
 }
 
 void CServersDlg::OnAdd()
@@ -34,6 +162,7 @@ void CServersDlg::OnAdd()
         return;
     m_servers.Add(server);
     AppendRow(RowOf(server));
+    ShowRow(RowCount() - 1);
     SelectRow(RowCount() - 1);
 }
 
@@ -46,7 +175,7 @@ void CServersDlg::OnModify()
     CServerEditDlg dialog(server, m_methods, CServerEditDlg::ModeModify, this);
     if (dialog.exec() == QDialog::Accepted) {
         m_servers.SetAt(row, server);
-        SetRow(row, RowOf(server));
+        ShowRow(row);
     }
     SelectRow(row);
 }

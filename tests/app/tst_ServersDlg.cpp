@@ -1,6 +1,7 @@
 #include "app/MainDlg.h"
 #include "dialogs/ServerEditDlg.h"
 #include "dialogs/ServersDlg.h"
+#include "history/History.h"
 #include "resources/ResourceIds.h"
 #include "storage/DatabaseFiles.h"
 #include "submission/RequestMethod.h"
@@ -32,12 +33,23 @@ int Selected(QTableWidget* list)
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+// The six cells of a row that servers.dat holds (the history's two follow them).
 QStringList Row(QTableWidget* list, int row)
 {
     QStringList cells;
-    for (int column = 0; column < list->columnCount(); ++column)
+    for (int column = 0; column < 6; ++column)
         cells << list->item(row, column)->text();
     return cells;
+}
+
+CSiteResult Ended(const QString& url, ESiteOutcome outcome)
+{
+    CSiteResult result;
+    result.scriptUrl = url;
+    result.method = QStringLiteral("GET");
+    result.outcome = outcome;
+    result.started = QDateTime::currentDateTime();
+    return result;
 }
 
 CServerDescription Server(CRequestMethod* method, const QString& url, const QString& sought = QStringLiteral("thanks"))
@@ -96,6 +108,7 @@ private slots:
     void refusedInputKeepsEditorOpen();
     void addedServerReachesServersDat();
     void addedInTheMainWindowSurvivesARestart();
+    void healthSortingAndSetAside();
 
 private:
     void Open(CServersDlg& dialog);
@@ -132,9 +145,10 @@ void tst_ServersDlg::showsTheDatabase()
     }
     QCOMPARE(headings,
         (QStringList { QStringLiteral("Script URL"), QStringLiteral("Request method"), QStringLiteral("PAD variable"),
-            QStringLiteral("Category variable"), QStringLiteral("E-mail variable"),
-            QStringLiteral("Sought substring") }));
+            QStringLiteral("Category variable"), QStringLiteral("E-mail variable"), QStringLiteral("Sought substring"),
+            QStringLiteral("Last result"), QStringLiteral("Health") }));
     QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->item(0, 7)->text(), QStringLiteral("never sent"));
     QCOMPARE(Row(list, 0),
         (QStringList { QStringLiteral("http://a.test/add.php"), QStringLiteral("GET"), QStringLiteral("pad"),
             QStringLiteral("cat"), QStringLiteral("mail"), QStringLiteral("thanks") }));
@@ -408,6 +422,89 @@ void tst_ServersDlg::addedInTheMainWindowSurvivesARestart()
     }));
     QCOMPARE(rowsAtStart, rows);
     QCOMPARE(last, fields);
+}
+
+// With the history: each site's last result and health. Sorting by a column changes only the view
+// (the commands act on the site they show, the database keeps its order); a site set aside is
+// greyed and marked, and taken back; one command sets aside the sites with no page in their last
+// three passes.
+void tst_ServersDlg::healthSortingAndSetAside()
+{
+    TempDataDir dir;
+    CHistory history(dir.Path());
+    QVERIFY(history.Open());
+    const QString a = QStringLiteral("http://a.test/"), b = QStringLiteral("http://b.test/"),
+                  c = QStringLiteral("http://c.test/"), d = QStringLiteral("http://d.test/");
+    for (int i = 0; i < 3; ++i) {
+        CHistory::Pass pass;
+        pass.start = QDateTime::currentDateTime();
+        pass.programVersion = QStringLiteral("2.1");
+        const qint64 id = history.BeginPass(pass);
+        QVERIFY(history.AddSite(id, Ended(a, ESiteOutcome::accepted)));
+        QVERIFY(history.AddSite(id, Ended(b, ESiteOutcome::noAnswer)));
+        QVERIFY(history.AddSite(id, Ended(d, ESiteOutcome::rejected)));
+        history.EndPass(id, QStringLiteral("finished"));
+    }
+    CStandardMethods methods;
+    CServerList servers;
+    for (const QString& url : { a, b, c, d })
+        servers.Add(Server(methods.Get(), url));
+    CServersDlg dialog(servers, methods.Set());
+    dialog.SetHistory(&history);
+    Open(dialog);
+    auto* list = Control<QTableWidget>(&dialog, Ids::IDC_SERVERS_LIST);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto health = [&] {
+        QStringList rows;
+        for (int row = 0; row < list->rowCount(); ++row)
+            rows << list->item(row, 0)->text() + " | " + list->item(row, 6)->text() + " | "
+                    + list->item(row, 7)->text();
+        return rows;
+    };
+    QCOMPARE(health(),
+        QStringList({ a + " | accepted 2.1 on " + today + " | accepted 2.1 on " + today,
+            b + " | no-answer on " + today + " | no page in its last 3 passes, since " + today,
+            c + " | never sent | never sent", d + " | rejected on " + today + " | answers, never accepted" }));
+
+    list->sortByColumn(7, Qt::DescendingOrder);
+    QCOMPARE(list->item(0, 0)->text(), b);
+    QCOMPARE(list->item(3, 0)->text(), a);
+    // Set aside the site shown first (b, the second of the database) and take it back.
+    list->selectRow(0);
+    auto* setAside = Control<QPushButton>(&dialog, Ids::IDC_SET_ASIDE);
+    QCOMPARE(setAside->text(), QStringLiteral("Set aside"));
+    setAside->click();
+    QCOMPARE(history.SetAsideSites(), QSet<QString>({ b }));
+    const int shown = [&] {
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->item(row, 0)->text() == b)
+                return row;
+        }
+        return -1;
+    }();
+    QVERIFY(list->item(shown, 7)->text().endsWith(QStringLiteral(" (set aside)")));
+    QVERIFY(list->item(shown, 0)->foreground() != list->item((shown + 1) % 4, 0)->foreground());
+    QCOMPARE(setAside->text(), QStringLiteral("Take back"));
+    setAside->click();
+    QVERIFY(history.SetAsideSites().isEmpty());
+
+    // The command: only b brought no page in its last 3 passes.
+    CMessageBox::SetNextAnswer(CMessageBox::AnswerOk);
+    Control<QPushButton>(&dialog, Ids::IDC_SET_ASIDE_NO_PAGE)->click();
+    QCOMPARE(history.SetAsideSites(), QSet<QString>({ b }));
+    QCOMPARE(CMessageBox::TakeShown().last().text, QStringLiteral("1 sites set aside."));
+
+    // Delete the site shown last (a): the database keeps its order and loses only a.
+    list->selectRow(3);
+    QCOMPARE(list->item(3, 0)->text(), a);
+    CMessageBox::SetNextAnswer(CMessageBox::AnswerYes);
+    Control<QPushButton>(&dialog, Ids::IDC_DELETE)->click();
+    QCOMPARE(servers.GetCount(), 3);
+    QCOMPARE(QStringList(
+                 { servers.GetAt(0).m_strScriptUrl, servers.GetAt(1).m_strScriptUrl, servers.GetAt(2).m_strScriptUrl }),
+        QStringList({ b, c, d }));
+    QCOMPARE(list->rowCount(), 3);
+    WidgetShots::Keep(dialog.grab().toImage(), QStringLiteral("dialog-servers-health"));
 }
 
 QTEST_MAIN(tst_ServersDlg)
