@@ -44,8 +44,11 @@ int CHeadlessRun::Exec()
     connect(&m_session, &CSession::PassEnded, this, [this](int outcome, const QString& report) {
         if (m_nInterrupts == 0)
             m_nExitCode = outcome == CSession::OutcomeRefused ? ExitRefused : ExitFinished;
-        if (!report.isEmpty())
+        if (!report.isEmpty()) {
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
+            if (const QString page = m_session.HistoryPage(); !page.isEmpty())
+                ConsoleOutput::Print(stdout, QStringLiteral("History: ") + page);
+        }
         m_bDone = true;
         if (m_pQuit)
             m_pQuit();

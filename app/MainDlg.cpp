@@ -151,6 +151,7 @@ void CMainDlg::CreateMenus()
     m_pFileMenu->AppendSeparator();
     item(*m_pFileMenu, Ids::ID_OPEN_LAST_REPORT, QStringLiteral("Open last report"), 0, false);
     item(*m_pFileMenu, Ids::ID_RETRY_FAILED, QStringLiteral("Retry failed sites"), 0, false);
+    item(*m_pFileMenu, Ids::ID_OPEN_SITE_HISTORY, QStringLiteral("Open site history"), 0, false);
     m_pFileMenu->AppendSeparator();
     item(*m_pFileMenu, Ids::ID_EXIT, QStringLiteral("Exit"), Ids::IDI_EXIT);
 
@@ -313,6 +314,7 @@ void CMainDlg::ConnectActions()
         { Ids::ID_START_SUBMISSION, &CMainDlg::OnStart },
         { Ids::ID_EXIT, &CMainDlg::OnClose },
         { Ids::ID_OPEN_LAST_REPORT, &CMainDlg::OnOpenLastReport },
+        { Ids::ID_OPEN_SITE_HISTORY, &CMainDlg::OnOpenSiteHistory },
         { Ids::ID_RETRY_FAILED, &CMainDlg::OnRetryFailed },
         { Ids::ID_CHECK_PAD, &CMainDlg::OnCheckPad },
         { Ids::ID_SERVERS, &CMainDlg::OnServers },
@@ -347,6 +349,13 @@ void CMainDlg::OnOpenLastReport()
     const QString report = m_session.LastReport();
     if (!report.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(report));
+}
+
+void CMainDlg::OnOpenSiteHistory()
+{
+    const QString page = m_session.HistoryPage();
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 // The configuration dialogs are modal and have no parent window. The Servers and Categories
@@ -436,6 +445,7 @@ void CMainDlg::UpdateReportCommands()
     if (!m_pFileMenu)
         return;
     m_pFileMenu->EnableEntry(Ids::ID_OPEN_LAST_REPORT, !m_session.LastReport().isEmpty());
+    m_pFileMenu->EnableEntry(Ids::ID_OPEN_SITE_HISTORY, !m_session.HistoryPage().isEmpty());
     QString refusal;
     m_pFileMenu->EnableEntry(Ids::ID_RETRY_FAILED, m_session.FailedSitesOfLastPass(&refusal).has_value());
 }

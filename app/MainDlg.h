@@ -78,6 +78,7 @@ private:
     void ConnectActions();
     void OnStart();
     void OnOpenLastReport();
+    void OnOpenSiteHistory();
     void OnServers();
     void OnCategories();
     void OnSettings();

@@ -1,5 +1,6 @@
 #include "history/History.h"
 
+#include "history/HistoryPage.h"
 #include "report/CsvFile.h"
 #include "report/RunHistory.h"
 #include "submission/SiteOutcome.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -43,6 +45,7 @@ const char* const kSchema[] = {
 const char* const kSchema2[] = {
     "CREATE TABLE set_aside(script_url TEXT PRIMARY KEY, since TEXT NOT NULL)",
     "CREATE INDEX sites_by_outcome ON sites(script_url, outcome, id)",
+    "CREATE INDEX sites_by_pass ON sites(pass_id, outcome)",
 };
 
 QString Stamp(const QDateTime& when)
@@ -499,4 +502,58 @@ std::optional<QStringList> CHistory::SetAsideWithNoPage(const QStringList& scrip
         return std::nullopt;
     }
     return setAside;
+}
+
+std::vector<CHistory::PassTotal> CHistory::PassTotals() const
+{
+    std::vector<PassTotal> totals;
+    if (!m_bOpen || m_bEmpty)
+        return totals;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.setForwardOnly(true);
+    // Through the index by pass: no row of a site is read, only the index.
+    if (!query.exec(QStringLiteral("SELECT p.started, (SELECT count(*) FROM sites s WHERE s.pass_id = p.id AND "
+                                   "s.outcome = 'accepted'), (SELECT count(*) FROM sites s WHERE s.pass_id = p.id) "
+                                   "FROM passes p ORDER BY p.started, p.id")))
+        return totals;
+    while (query.next())
+        totals.push_back({ FromStamp(query.value(0).toString()), query.value(1).toInt(), query.value(2).toInt() });
+    return totals;
+}
+
+QStringList CHistory::LastOutcomes(const QString& scriptUrl, int count) const
+{
+    QStringList outcomes;
+    if (!m_bOpen || m_bEmpty)
+        return outcomes;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT outcome FROM sites WHERE script_url = ? ORDER BY id DESC LIMIT ?"));
+    query.addBindValue(scriptUrl);
+    query.addBindValue(count);
+    if (!query.exec())
+        return outcomes;
+    while (query.next())
+        outcomes.prepend(query.value(0).toString());
+    return outcomes;
+}
+
+bool CHistory::WritePage(const QString& path, const QStringList& scriptUrls, QString* error) const
+{
+    std::vector<CHistoryPage::Pass> passes;
+    for (const PassTotal& total : PassTotals())
+        passes.push_back({ total.started, total.accepted, total.sites });
+    const QSet<QString> setAside = SetAsideSites();
+    std::vector<CHistoryPage::Site> sites;
+    sites.reserve(static_cast<std::size_t>(scriptUrls.size()));
+    for (const QString& url : scriptUrls)
+        sites.push_back({ url, LastOutcomes(url, CHistoryPage::kOutcomes), SiteHealth(url).HealthText(),
+            setAside.contains(url) });
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(CHistoryPage::Html(passes, sites, QDateTime::currentDateTime()).toUtf8()) < 0 || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 struct CSiteResult;
 
@@ -85,6 +86,20 @@ public:
     // acceptance.
     QHash<QString, CSiteHealth> Health(const QStringList& scriptUrls) const;
     CSiteHealth SiteHealth(const QString& scriptUrl) const;
+
+    // Every pass, oldest first: its start and how many of its sites accepted of how many recorded.
+    struct PassTotal {
+        QDateTime started;
+        int accepted = 0;
+        int sites = 0;
+    };
+    std::vector<PassTotal> PassTotals() const;
+    // The last `count` outcome words of a site, oldest first.
+    QStringList LastOutcomes(const QString& scriptUrl, int count) const;
+    // Writes history.html to `path` (replaced whole) for these sites of the servers database; false
+    // with the reason in `error` when it could not be written.
+    bool WritePage(const QString& path, const QStringList& scriptUrls, QString* error) const;
+    static constexpr char kPageName[] = "history.html";
 
     // The sites set aside: every pass passes them over, until they are taken back.
     QSet<QString> SetAsideSites() const;

@@ -122,6 +122,7 @@ constexpr int ID_ABOUT = 32812;
 constexpr int ID_CHECK_PAD = 32815;
 constexpr int ID_OPEN_LAST_REPORT = 32820;
 constexpr int ID_RETRY_FAILED = 32821;
+constexpr int ID_OPEN_SITE_HISTORY = 32822;
 
 // The objectName a widget with this id carries: "id1000" and so on.
 inline QString ControlName(int id)

@@ -10,6 +10,7 @@
 #include "submission/PassSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -168,8 +169,10 @@ void CSession::Stop()
     // A paused pass ends here, without its worker.
     if (!m_run.IsActive() && m_run.GetState() != EPassState::open) {
         m_passLock.Unlock();
-        if (m_nHistoryPass > 0)
+        if (m_nHistoryPass > 0) {
             m_history.EndPass(std::exchange(m_nHistoryPass, 0), QStringLiteral("stopped"));
+            WriteHistoryPage();
+        }
     }
 }
 
@@ -374,6 +377,26 @@ void CSession::RecordPassEnded(int outcome)
         : outcome == OutcomeStopped                 ? QStringLiteral("stopped")
                                                     : QStringLiteral("refused");
     m_history.EndPass(std::exchange(m_nHistoryPass, 0), word);
+    WriteHistoryPage();
+}
+
+void CSession::WriteHistoryPage()
+{
+    QStringList urls;
+    const std::int32_t count = m_servers.GetCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        urls.append(m_servers.GetAt(i).m_strScriptUrl);
+    const QString path = QDir(CDataDir::Get()).filePath(QString::fromLatin1(CHistory::kPageName));
+    QString error;
+    if (m_history.WritePage(path, urls, &error) || std::exchange(m_bHistoryPageTold, true))
+        return;
+    m_log.Write(QStringLiteral("Error: %1 could not be written: %2").arg(QDir::toNativeSeparators(path), error));
+}
+
+QString CSession::HistoryPage() const
+{
+    const QString path = QDir(CDataDir::Get()).filePath(QString::fromLatin1(CHistory::kPageName));
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 void CSession::LogPadFindings(const CPadCheck& check)

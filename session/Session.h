@@ -96,6 +96,8 @@ public:
     std::optional<QStringList> FailedSitesOfLastPass(QString* refusal) const;
     // report.html of the newest ended pass; empty when there is none.
     QString LastReport() const;
+    // history.html in the data folder, written after every pass that ended; empty when there is none.
+    QString HistoryPage() const;
 
     // What a pass would send: the PAD URL and the chosen category's name (empty when none); the
     // PAD check takes both.
@@ -195,6 +197,8 @@ private:
     // What the new pass about to start passes over: the sites set aside, and (when the setting
     // asks for it) those that already accepted its PAD URL and version.
     CSubmissionRun::PassOver PassOverFor(const CPassSettings& pass);
+    // history.html again, after a pass ended; a failure is logged once.
+    void WriteHistoryPage();
 
     ISessionPrompt* m_pPrompt = nullptr;
     CUiDispatcher m_dispatcher;
@@ -221,6 +225,7 @@ private:
     QString m_strPassProgramName; // of the pass started last
     QString m_strPassProgramVersion;
     bool m_bResend = false;
+    bool m_bHistoryPageTold = false; // history.html could not be written, and the log said so
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told
 };

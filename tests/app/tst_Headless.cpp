@@ -150,7 +150,11 @@ class tst_Headless : public QObject {
         if (passes.isEmpty())
             return "<no pass folder>";
         const QString report = runs.filePath(passes.last() + QStringLiteral("/report.html"));
-        return QFileInfo::exists(report) ? "Report: " + report.toUtf8() + '\n' : "<no report.html>";
+        // And the history of passes, written after it.
+        const QString history = m_dir->FilePath(QStringLiteral("history.html"));
+        return QFileInfo::exists(report) && QFileInfo::exists(history)
+            ? "Report: " + report.toUtf8() + "\nHistory: " + history.toUtf8() + '\n'
+            : "<no report.html or history.html>";
     }
     QByteArray Summary(int total, int accepted, int rejected, int skipped = 0) const
     {
