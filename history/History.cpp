@@ -547,8 +547,8 @@ bool CHistory::WritePage(const QString& path, const QStringList& scriptUrls, QSt
     std::vector<CHistoryPage::Site> sites;
     sites.reserve(static_cast<std::size_t>(scriptUrls.size()));
     for (const QString& url : scriptUrls)
-        sites.push_back({ url, LastOutcomes(url, CHistoryPage::kOutcomes), SiteHealth(url).HealthText(),
-            setAside.contains(url) });
+        sites.push_back(
+            { url, LastOutcomes(url, CHistoryPage::kOutcomes), SiteHealth(url).HealthText(), setAside.contains(url) });
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(CHistoryPage::Html(passes, sites, QDateTime::currentDateTime()).toUtf8()) < 0 || !file.commit()) {

@@ -334,8 +334,8 @@ CSubmissionRun::PassOver CSession::PassOverFor(const CPassSettings& pass)
             continue;
         const std::optional<CHistory::Accepted> accepted = m_history.LastAccepted(url);
         if (accepted && accepted->padUrl == pass.padUrl && accepted->version == version)
-            over.skipped.insert(url,
-                QStringLiteral("already accepted %1 on %2").arg(version, CSiteHealth::Day(accepted->when)));
+            over.skipped.insert(
+                url, QStringLiteral("already accepted %1 on %2").arg(version, CSiteHealth::Day(accepted->when)));
     }
     return over;
 }

@@ -102,7 +102,8 @@ public:
     void SetParallelOverride(std::optional<std::int32_t> sites);
 
     // ", S sites skipped" only when some were.
-    static QString SummaryText(std::int32_t total, std::int32_t accepted, std::int32_t rejected, std::int32_t skipped = 0);
+    static QString SummaryText(
+        std::int32_t total, std::int32_t accepted, std::int32_t rejected, std::int32_t skipped = 0);
 
 private:
     // ISubmissionEvents: the worker's steps.

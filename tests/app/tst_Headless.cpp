@@ -214,9 +214,10 @@ private slots:
                 + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
         QCOMPARE(Log(),
             QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
-                "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
-                "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3), "Submission process finished",
-                "Servers description database saved", "Categories database saved", "Application closed", "" }));
+                "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1),
+                "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
+                "Submission process finished", "Servers description database saved", "Categories database saved",
+                "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
     }
 
@@ -1049,8 +1050,8 @@ private slots:
         files.checkPad = true;
         files.padUrl = padUrl;
         const auto requests = [this] {
-            return QList<std::size_t> { m_server->RequestsTo("/one.php").size(), m_server->RequestsTo("/two.php").size(),
-                m_server->RequestsTo("/three.php").size() };
+            return QList<std::size_t> { m_server->RequestsTo("/one.php").size(),
+                m_server->RequestsTo("/two.php").size(), m_server->RequestsTo("/three.php").size() };
         };
         const auto pass = [&](const QStringList& extra = {}) {
             m_out.clear();
@@ -1064,16 +1065,17 @@ private slots:
         QCOMPARE(pass(), 0);
         QCOMPARE(requests(), QList<std::size_t>({ 1, 2, 1 }));
         const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
-        const auto skipped = [&](int site) {
-            return "SKIPPED\t" + Site(site).toUtf8() + "\talready accepted 2.1 on " + today + "\n";
-        };
+        const auto skipped
+            = [&](int site) { return "SKIPPED\t" + Site(site).toUtf8() + "\talready accepted 2.1 on " + today + "\n"; };
         // After the PAD check's warning (the category differs from the PAD's).
         QVERIFY2(m_out.startsWith("warning: "), m_out.constData());
         QCOMPARE(m_out.mid(m_out.indexOf('\n') + 1),
             skipped(1) + Row("SUBMITTING", 2) + Row("ERROR", 2) + skipped(3) + Summary(3, 0, 1, 2) + ReportLine());
         QVERIFY(Log().contains("SKIPPED: " + Site(1) + " (already accepted 2.1 on " + today + ")"));
-        QVERIFY(m_dir->Read(QStringLiteral("runs/") + QDir(m_dir->FilePath("runs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).last()
-                    + QStringLiteral("/report.csv"))
+        QVERIFY(m_dir
+                    ->Read(QStringLiteral("runs/")
+                        + QDir(m_dir->FilePath("runs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).last()
+                        + QStringLiteral("/report.csv"))
                     .contains(",skipped,"));
 
         QCOMPARE(pass({ "--retry-failed", "--no-pad-check" }), 0);
@@ -1082,8 +1084,8 @@ private slots:
         QCOMPARE(pass({ "--resend" }), 0);
         QCOMPARE(requests(), QList<std::size_t>({ 2, 4, 2 }));
 
-        m_server->SetPage("/pad.xml",
-            GoodPad(padUrl).replace("<Program_Version>2.1<", "<Program_Version>2.2<").toStdString());
+        m_server->SetPage(
+            "/pad.xml", GoodPad(padUrl).replace("<Program_Version>2.1<", "<Program_Version>2.2<").toStdString());
         QCOMPARE(pass(), 0);
         QCOMPARE(requests(), QList<std::size_t>({ 3, 5, 3 }));
 

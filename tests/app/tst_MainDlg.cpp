@@ -76,8 +76,9 @@ class tst_MainDlg : public QObject {
     }
     QStringList SecondSiteFailsLog() const
     {
-        return { "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1), "SUBMITTING: " + Site(2),
-            "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3), "Submission process finished" };
+        return { "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1),
+            "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
+            "Submission process finished" };
     }
     QPushButton* Button(int id) { return Control<QPushButton>(m_dlg.get(), id); }
     QAction* MenuItem(int id) { return m_dlg->findChild<QAction*>(Ids::ControlName(id)); }

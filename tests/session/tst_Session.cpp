@@ -51,9 +51,9 @@ private slots:
                 "ERROR " + no + " rejected", "Information: " + RunFiles::SummaryText(2, 1, 1) }));
         QCOMPARE(LogMessages(dir.FilePath(RunFiles::LogName())),
             QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
-                "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + yes, "DONE: " + yes, "SUBMITTING: " + no, "ERROR: " + no,
-                "Submission process finished", "Servers description database saved", "Categories database saved",
-                "Application closed", "" }));
+                "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + yes, "DONE: " + yes,
+                "SUBMITTING: " + no, "ERROR: " + no, "Submission process finished",
+                "Servers description database saved", "Categories database saved", "Application closed", "" }));
         // Every signal came on the user-interface thread, in the order of what happened.
         QVERIFY(view.AllOnUiThread());
         const QStringList site { "site-started", "log", "in-progress", "site-ended", "log", "in-progress" };

@@ -367,8 +367,7 @@ private slots:
         // once; the pass is then stopped in its delay).
         f.Start();
         QVERIFY(QTest::qWaitFor([&] { return f.view.Read([&] { return f.view.rows.size() == 2; }); }, 10000));
-        QCOMPARE(f.view.Read([&] { return f.view.rows; }),
-            QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1 }));
+        QCOMPARE(f.view.Read([&] { return f.view.rows; }), QStringList({ "SUBMITTING " + kSite1, "DONE " + kSite1 }));
         f.run->Stop();
         QVERIFY(f.WaitEnded());
     }
