@@ -557,3 +557,24 @@ bool CHistory::WritePage(const QString& path, const QStringList& scriptUrls, QSt
     }
     return true;
 }
+
+std::optional<QHash<QString, QString>> CHistory::LastPassOutcomes() const
+{
+    if (!m_bOpen || m_bEmpty)
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT pass_id FROM sites ORDER BY id DESC LIMIT 1")) || !query.next())
+        return std::nullopt;
+    const qint64 passId = query.value(0).toLongLong();
+    query.finish();
+    // A site paused and resumed has a row for each attempt: the last one counts.
+    query.prepare(QStringLiteral("SELECT script_url, outcome FROM sites WHERE pass_id = ? ORDER BY id"));
+    query.addBindValue(passId);
+    if (!query.exec())
+        return std::nullopt;
+    QHash<QString, QString> outcomes;
+    while (query.next())
+        outcomes.insert(query.value(0).toString(), query.value(1).toString());
+    return outcomes;
+}

@@ -94,6 +94,9 @@ public:
         int sites = 0;
     };
     std::vector<PassTotal> PassTotals() const;
+    // The last outcome word of each site of the newest pass that recorded a site; nullopt when
+    // there is none.
+    std::optional<QHash<QString, QString>> LastPassOutcomes() const;
     // The last `count` outcome words of a site, oldest first.
     QStringList LastOutcomes(const QString& scriptUrl, int count) const;
     // Writes history.html to `path` (replaced whole) for these sites of the servers database; false

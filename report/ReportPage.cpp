@@ -1,5 +1,6 @@
 #include "report/ReportPage.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <map>
@@ -38,6 +39,62 @@ const char* const kStyle = "body{font-family:sans-serif;margin:1.5em;color:#222}
 void AddFact(QString& html, const QString& name, const QString& value)
 {
     html += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n").arg(name, Escaped(value));
+}
+
+// The site answered but did not take the PAD, or did not answer.
+bool Failed(const QString& word)
+{
+    return word == SiteOutcomeWord(ESiteOutcome::rejected) || word == SiteOutcomeWord(ESiteOutcome::httpError)
+        || word == SiteOutcomeWord(ESiteOutcome::noAnswer) || word == SiteOutcomeWord(ESiteOutcome::noPage)
+        || word == SiteOutcomeWord(ESiteOutcome::timedOut);
+}
+
+// What changed since the pass before: the sites that accepted then (or were skipped, having
+// accepted before) and fail now, the sites that failed then and accept now, and the sites skipped.
+void AddSinceLastPass(QString& html, const QHash<QString, QString>& before, const std::vector<CReportPage::CSite>& sites)
+{
+    // A site paused and resumed has a row for each attempt: the last one counts.
+    QStringList order;
+    QHash<QString, const CSiteResult*> now;
+    for (const CReportPage::CSite& site : sites) {
+        if (!now.contains(site.result.scriptUrl))
+            order.append(site.result.scriptUrl);
+        now.insert(site.result.scriptUrl, &site.result);
+    }
+    const QString accepted = SiteOutcomeWord(ESiteOutcome::accepted);
+    const QString skipped = SiteOutcomeWord(ESiteOutcome::skipped);
+    QList<const CSiteResult*> worse, better, passedOver;
+    for (const QString& url : std::as_const(order)) {
+        const CSiteResult* result = now.value(url);
+        const QString word = SiteOutcomeWord(result->outcome);
+        const QString then = before.value(url);
+        if (word == skipped)
+            passedOver.append(result);
+        else if (word == accepted && Failed(then))
+            better.append(result);
+        else if (Failed(word) && (then == accepted || then == skipped))
+            worse.append(result);
+    }
+    html += QStringLiteral("<h2>Since the last pass</h2>\n");
+    if (worse.isEmpty() && better.isEmpty() && passedOver.isEmpty()) {
+        html += QStringLiteral("<p>No change</p>\n");
+        return;
+    }
+    const auto list = [&](const QString& heading, const QList<const CSiteResult*>& results) {
+        if (results.isEmpty())
+            return;
+        html += QStringLiteral("<h3>%1 (%2)</h3>\n<ul>\n").arg(heading).arg(results.size());
+        for (const CSiteResult* result : results) {
+            const QString word = Escaped(SiteOutcomeWord(result->outcome));
+            const QString detail = result->detail.isEmpty() ? QString() : QStringLiteral(": ") + Escaped(result->detail);
+            html += QStringLiteral("<li><span class=\"url\">%1</span> <span class=\"%2\">%2%3</span></li>\n")
+                        .arg(Escaped(result->scriptUrl), word, detail);
+        }
+        html += QStringLiteral("</ul>\n");
+    };
+    list(QStringLiteral("Accepted before, failed now"), worse);
+    list(QStringLiteral("Failed before, accepted now"), better);
+    list(QStringLiteral("Skipped"), passedOver);
 }
 
 } // namespace
@@ -85,6 +142,9 @@ QString CReportPage::Html(const CPassInfo& pass, const std::vector<CSite>& sites
                     .arg(word, QString::number(totals[outcome]));
     }
     html += QStringLiteral("</table>\n");
+
+    if (pass.lastPass)
+        AddSinceLastPass(html, *pass.lastPass, sites);
 
     html += QStringLiteral("<h2>Sites</h2>\n<table>\n<tr><th>#</th><th>Script URL</th><th>Method</th><th>Outcome</th>"
                            "<th>Detail</th><th>HTTP status</th><th>Time</th><th>Page</th></tr>\n");

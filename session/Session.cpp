@@ -313,6 +313,7 @@ CSubmissionRun::PassOver CSession::PassOverFor(const CPassSettings& pass)
     CSubmissionRun::PassOver over;
     if (!m_history.IsOpen())
         return over;
+    over.lastPass = m_history.LastPassOutcomes();
     over.setAside = m_history.SetAsideSites();
     bool skipAccepted = false;
     {

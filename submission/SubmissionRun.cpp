@@ -365,6 +365,7 @@ int CSubmissionRun::OnSubmissionProcess()
         pass.category = m_pass.categoryName;
         pass.totalSites = static_cast<std::int32_t>(sites.size());
         pass.retry = m_retryUrls.has_value();
+        pass.lastPass = m_passOver.lastPass;
         plan.done = m_progress.DoneSites();
         plan.done.resize(sites.size(), false);
         for (qsizetype i = 0; i < pass.scriptUrls.size(); ++i)

@@ -63,6 +63,8 @@ public:
         QSet<QString> setAside;
         // A line for the log after the pass started (why nothing is skipped); empty: none.
         QString note;
+        // What the pass before did, for the report to compare (CPassInfo::lastPass).
+        std::optional<QHash<QString, QString>> lastPass;
     };
     // Set before Start; a paused pass resumes with what it started with.
     void SetPassOver(PassOver passOver);

@@ -1072,6 +1072,10 @@ private slots:
         QCOMPARE(m_out.mid(m_out.indexOf('\n') + 1),
             skipped(1) + Row("SUBMITTING", 2) + Row("ERROR", 2) + skipped(3) + Summary(3, 0, 1, 2) + ReportLine());
         QVERIFY(Log().contains("SKIPPED: " + Site(1) + " (already accepted 2.1 on " + today + ")"));
+        QFile reportFile(QString::fromUtf8(ReportLine().mid(8, ReportLine().indexOf('\n') - 8)));
+        QVERIFY(reportFile.open(QIODevice::ReadOnly));
+        const QByteArray report = reportFile.readAll();
+        QVERIFY2(report.contains("<h2>Since the last pass</h2>\n<h3>Skipped (2)</h3>"), report.constData());
         QVERIFY(m_dir
                     ->Read(QStringLiteral("runs/")
                         + QDir(m_dir->FilePath("runs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).last()
