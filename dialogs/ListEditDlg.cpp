@@ -149,6 +149,9 @@ void CListEditDlg::SetRow(int row, const QStringList& cells)
 
 int CListEditDlg::ViewRow(int row) const
 {
+    // Unsorted, a row shows in its own place.
+    if (const QTableWidgetItem* same = m_pList->item(row, 0); same && same->data(kRowRole).toInt() == row)
+        return row;
     for (int at = 0; at < m_pList->rowCount(); ++at) {
         const QTableWidgetItem* first = m_pList->item(at, 0);
         if (first && first->data(kRowRole).toInt() == row)

@@ -62,10 +62,14 @@ void CServersDlg::SetHistory(CHistory* history)
     for (std::int32_t i = 0; i < count; ++i)
         urls.append(m_servers.GetAt(i).m_strScriptUrl);
     const QHash<QString, CSiteHealth> health = history ? history->Health(urls) : QHash<QString, CSiteHealth>();
+    // Sorted once at the end, not after every row.
+    const bool sorting = List()->isSortingEnabled();
+    List()->setSortingEnabled(false);
     List()->setUpdatesEnabled(false);
     for (std::int32_t i = 0; i < count; ++i)
         ShowRow(i, health.value(urls[i]));
     List()->setUpdatesEnabled(true);
+    List()->setSortingEnabled(sorting);
     UpdateSetAside();
 }
 

@@ -385,57 +385,74 @@ std::optional<CHistory::Accepted> CHistory::LastAccepted(const QString& scriptUr
 QHash<QString, CSiteHealth> CHistory::Health(const QStringList& scriptUrls) const
 {
     QHash<QString, CSiteHealth> health;
+    health.reserve(scriptUrls.size());
+    HealthReader reader(*this);
     for (const QString& url : scriptUrls)
-        health.insert(url, SiteHealth(url));
+        health.insert(url, reader.Read(url));
     return health;
 }
 
 CSiteHealth CHistory::SiteHealth(const QString& scriptUrl) const
 {
+    return HealthReader(*this).Read(scriptUrl);
+}
+
+CHistory::HealthReader::HealthReader(const CHistory& history)
+    : m_bUsable(history.m_bOpen && !history.m_bEmpty)
+    , m_rows(QSqlDatabase::database(history.m_strConnection, false))
+    , m_accepted(QSqlDatabase::database(history.m_strConnection, false))
+{
+    if (!m_bUsable)
+        return;
+    m_rows.setForwardOnly(true);
+    m_rows.prepare(QStringLiteral("SELECT s.id, s.outcome, s.http_status, s.started, p.program_version FROM sites s "
+                                  "JOIN passes p ON p.id = s.pass_id WHERE s.script_url = ? AND s.id < ? "
+                                  "ORDER BY s.id DESC LIMIT ?"));
+    m_accepted.setForwardOnly(true);
+    m_accepted.prepare(QStringLiteral("SELECT s.outcome, s.http_status, s.started, p.program_version FROM sites s "
+                                      "JOIN passes p ON p.id = s.pass_id WHERE s.script_url = ? AND "
+                                      "s.outcome = 'accepted' AND s.id < ? ORDER BY s.id DESC LIMIT 1"));
+}
+
+CSiteHealth CHistory::HealthReader::Read(const QString& scriptUrl)
+{
     std::vector<CSiteHealth::Row> rows;
-    if (!m_bOpen || m_bEmpty)
+    if (!m_bUsable)
         return CSiteHealth::FromRows(rows);
-    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
-    // Its newest rows, a few at a time through the index, until one ends its run of passes with no
-    // page: the rows before it say nothing more of its health, but for its last acceptance.
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT s.id, s.outcome, s.http_status, s.started, p.program_version FROM sites s "
-                                 "JOIN passes p ON p.id = s.pass_id WHERE s.script_url = ? AND s.id < ? "
-                                 "ORDER BY s.id DESC LIMIT 64"));
+    // Its newest rows, a few at a time through the index (more each time), until one ends its run
+    // of passes with no page: the rows before it say nothing more of its health, but for its last
+    // acceptance.
     qint64 below = std::numeric_limits<qint64>::max();
     bool runOver = false;
     bool accepted = false;
-    while (!runOver) {
-        query.addBindValue(scriptUrl);
-        query.addBindValue(below);
-        if (!query.exec())
+    for (int chunk = 4; !runOver; chunk = std::min(chunk * 4, 1024)) {
+        m_rows.addBindValue(scriptUrl);
+        m_rows.addBindValue(below);
+        m_rows.addBindValue(chunk);
+        if (!m_rows.exec())
             break;
         int fetched = 0;
-        while (query.next()) {
+        while (m_rows.next()) {
             ++fetched;
-            below = query.value(0).toLongLong();
-            CSiteHealth::Row row { query.value(1).toString(), query.value(2).toInt(),
-                FromStamp(query.value(3).toString()), query.value(4).toString() };
+            below = m_rows.value(0).toLongLong();
+            CSiteHealth::Row row { m_rows.value(1).toString(), m_rows.value(2).toInt(),
+                FromStamp(m_rows.value(3).toString()), m_rows.value(4).toString() };
             accepted = accepted || row.outcome == QLatin1String("accepted");
             runOver = runOver
                 || (!CSiteHealth::SaysNothing(row.outcome) && !CSiteHealth::BroughtNoPage(row.outcome, row.httpStatus));
             rows.push_back(std::move(row));
         }
-        query.finish();
-        if (fetched == 0)
+        m_rows.finish();
+        if (fetched < chunk)
             break;
     }
     if (runOver && !accepted) {
-        QSqlQuery last(db);
-        last.prepare(QStringLiteral("SELECT s.outcome, s.http_status, s.started, p.program_version FROM sites s "
-                                    "JOIN passes p ON p.id = s.pass_id WHERE s.script_url = ? AND "
-                                    "s.outcome = 'accepted' AND s.id < ? ORDER BY s.id DESC LIMIT 1"));
-        last.addBindValue(scriptUrl);
-        last.addBindValue(below);
-        if (last.exec() && last.next())
-            rows.push_back({ last.value(0).toString(), last.value(1).toInt(), FromStamp(last.value(2).toString()),
-                last.value(3).toString() });
+        m_accepted.addBindValue(scriptUrl);
+        m_accepted.addBindValue(below);
+        if (m_accepted.exec() && m_accepted.next())
+            rows.push_back({ m_accepted.value(0).toString(), m_accepted.value(1).toInt(),
+                FromStamp(m_accepted.value(2).toString()), m_accepted.value(3).toString() });
+        m_accepted.finish();
     }
     return CSiteHealth::FromRows(rows);
 }

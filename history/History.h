@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSqlQuery>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -113,6 +114,18 @@ public:
     std::optional<QStringList> SetAsideWithNoPage(const QStringList& scriptUrls, int passes);
 
 private:
+    // Reads the health of one site after another with the same prepared statements.
+    class HealthReader {
+    public:
+        explicit HealthReader(const CHistory& history);
+        CSiteHealth Read(const QString& scriptUrl);
+
+    private:
+        bool m_bUsable;
+        QSqlQuery m_rows;
+        QSqlQuery m_accepted;
+    };
+
     // Read and write: WAL, the tables brought up to date (runs/ imported with them when they are
     // made). Read only: the version checked, nothing changed.
     bool Prepare(QString* failure, int* code);
