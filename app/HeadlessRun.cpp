@@ -46,7 +46,7 @@ int CHeadlessRun::Exec()
             m_nExitCode = outcome == CSession::OutcomeRefused ? ExitRefused : ExitFinished;
         if (!report.isEmpty()) {
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
-            if (const QString page = m_session.HistoryPage(); !page.isEmpty())
+            if (const QString page = m_session.HistoryPage(); m_session.HistoryPageWritten() && !page.isEmpty())
                 ConsoleOutput::Print(stdout, QStringLiteral("History: ") + page);
         }
         m_bDone = true;

@@ -528,10 +528,12 @@ std::vector<CHistory::PassTotal> CHistory::PassTotals() const
         return totals;
     QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
     query.setForwardOnly(true);
-    // Through the index by pass: no row of a site is read, only the index.
-    if (!query.exec(QStringLiteral("SELECT p.started, (SELECT count(*) FROM sites s WHERE s.pass_id = p.id AND "
-                                   "s.outcome = 'accepted'), (SELECT count(*) FROM sites s WHERE s.pass_id = p.id) "
-                                   "FROM passes p ORDER BY p.started, p.id")))
+    // Through the index by pass: no row of a site is read, only the index. A site stopped and sent
+    // again when its pass resumed counts once, by its last row.
+    if (!query.exec(QStringLiteral(
+            "SELECT p.started, (SELECT count(*) FROM sites s WHERE s.pass_id = p.id AND "
+            "s.outcome = 'accepted'), (SELECT count(*) FROM sites s WHERE s.pass_id = p.id AND s.outcome != 'stopped') "
+            "FROM passes p ORDER BY p.started, p.id")))
         return totals;
     while (query.next())
         totals.push_back({ FromStamp(query.value(0).toString()), query.value(1).toInt(), query.value(2).toInt() });
@@ -575,16 +577,27 @@ bool CHistory::WritePage(const QString& path, const QStringList& scriptUrls, QSt
     return true;
 }
 
-std::optional<QHash<QString, QString>> CHistory::LastPassOutcomes() const
+std::optional<QHash<QString, QString>> CHistory::LastPassOutcomes(const QString& padUrl) const
 {
     if (!m_bOpen || m_bEmpty)
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT pass_id FROM sites ORDER BY id DESC LIMIT 1")) || !query.next())
+    // The newest pass that told something of a site: of this PAD URL when there is one, else any.
+    qint64 passId = 0;
+    for (const bool samePad : { true, false }) {
+        query.prepare(QStringLiteral("SELECT id FROM passes WHERE (? OR pad_url = ?) AND EXISTS(SELECT 1 FROM sites "
+                                     "WHERE pass_id = passes.id AND outcome != 'stopped') ORDER BY id DESC LIMIT 1"));
+        query.addBindValue(samePad ? 0 : 1);
+        query.addBindValue(Text(padUrl));
+        if (query.exec() && query.next())
+            passId = query.value(0).toLongLong();
+        query.finish();
+        if (passId > 0)
+            break;
+    }
+    if (passId <= 0)
         return std::nullopt;
-    const qint64 passId = query.value(0).toLongLong();
-    query.finish();
     // A site paused and resumed has a row for each attempt: the last one counts.
     query.prepare(QStringLiteral("SELECT script_url, outcome FROM sites WHERE pass_id = ? ORDER BY id"));
     query.addBindValue(passId);
@@ -594,4 +607,21 @@ std::optional<QHash<QString, QString>> CHistory::LastPassOutcomes() const
     while (query.next())
         outcomes.insert(query.value(0).toString(), query.value(1).toString());
     return outcomes;
+}
+
+std::optional<QDateTime> CHistory::AcceptedWith(
+    const QString& scriptUrl, const QString& padUrl, const QString& version) const
+{
+    if (!m_bOpen || m_bEmpty || version.isEmpty())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(QStringLiteral("SELECT s.started FROM sites s JOIN passes p ON p.id = s.pass_id WHERE "
+                                 "s.script_url = ? AND s.outcome = 'accepted' AND p.pad_url = ? AND "
+                                 "p.program_version = ? ORDER BY s.id DESC LIMIT 1"));
+    query.addBindValue(scriptUrl);
+    query.addBindValue(Text(padUrl));
+    query.addBindValue(version);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return FromStamp(query.value(0).toString());
 }

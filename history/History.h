@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSqlQuery>
 #include <QSet>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +82,10 @@ public:
         QDateTime when;
     };
     std::optional<Accepted> LastAccepted(const QString& scriptUrl) const;
+    // When a site last accepted this PAD URL with this program version; nullopt when it never did
+    // (or the version is empty: an unknown version matches nothing).
+    std::optional<QDateTime> AcceptedWith(
+        const QString& scriptUrl, const QString& padUrl, const QString& version) const;
     // The health of each script URL (a site never sent: `sent` false). Each site is read through
     // the index: its newest rows up to the end of its run of passes with no page, and its last
     // acceptance.
@@ -95,9 +99,9 @@ public:
         int sites = 0;
     };
     std::vector<PassTotal> PassTotals() const;
-    // The last outcome word of each site of the newest pass that recorded a site; nullopt when
-    // there is none.
-    std::optional<QHash<QString, QString>> LastPassOutcomes() const;
+    // The last outcome word of each site of the newest pass that recorded a site not only stopped,
+    // of this PAD URL when there is one; nullopt when there is none.
+    std::optional<QHash<QString, QString>> LastPassOutcomes(const QString& padUrl) const;
     // The last `count` outcome words of a site, oldest first.
     QStringList LastOutcomes(const QString& scriptUrl, int count) const;
     // Writes history.html to `path` (replaced whole) for these sites of the servers database; false

@@ -41,10 +41,14 @@ protected:
                 return;
             task = m_state->queue.front();
             m_state->queue.pop_front();
+            m_state->running.push_back(task);
         }
         task->value = task->call();
         // Set only after the value was written, so a true Wait also means the value is there.
         task->done.Set();
+        std::scoped_lock guard(m_state->mutex);
+        auto& running = m_state->running;
+        running.erase(std::remove(running.begin(), running.end(), task), running.end());
     }
 
 private:
@@ -105,13 +109,17 @@ void CUiDispatcher::Call(const std::function<void()>& call)
 
 void CUiDispatcher::Shutdown()
 {
-    std::deque<std::shared_ptr<Task>> queued;
+    // A call that is running now is cut short too: it may be the one whose event loop (a modal
+    // box) is closing the program, while the program waits for the worker that waits for it.
+    std::vector<std::shared_ptr<Task>> waiting;
     {
         std::scoped_lock guard(m_state->mutex);
         m_state->shutDown = true;
-        queued.swap(m_state->queue);
+        waiting.assign(m_state->queue.begin(), m_state->queue.end());
+        m_state->queue.clear();
+        waiting.insert(waiting.end(), m_state->running.begin(), m_state->running.end());
     }
-    for (const auto& task : queued)
+    for (const auto& task : waiting)
         task->done.Cancel();
 }
 

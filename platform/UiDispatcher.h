@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Carries calls from a worker thread over to the thread of a QObject (the user-interface thread)
 // and waits for them to be done, the way a cross-thread call of the platform would. The wait is one of our
@@ -38,6 +39,8 @@ private:
         std::mutex mutex;
         bool shutDown = false;
         std::deque<std::shared_ptr<Task>> queue; // calls not yet run, oldest first
+        // Calls running now (more than one when a call runs an event loop, as a modal box does).
+        std::vector<std::shared_ptr<Task>> running;
         QObject* receiver = nullptr; // until the receiver is destroyed with the context
         bool IsShutDown()
         {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -34,7 +35,7 @@ const char* const kStyle = "body{font-family:sans-serif;margin:1.5em;color:#222}
                            "td.url{word-break:break-all}"
                            ".accepted{color:#060}"
                            ".rejected,.http-error,.no-answer,.no-page,.timed-out{color:#a00}"
-                           ".stopped,.skipped{color:#777}";
+                           ".stopped{color:#777}";
 
 void AddFact(QString& html, const QString& name, const QString& value)
 {
@@ -51,7 +52,8 @@ bool Failed(const QString& word)
 
 // What changed since the pass before: the sites that accepted then (or were skipped, having
 // accepted before) and fail now, the sites that failed then and accept now, and the sites skipped.
-void AddSinceLastPass(QString& html, const QHash<QString, QString>& before, const std::vector<CReportPage::CSite>& sites)
+void AddSinceLastPass(
+    QString& html, const QHash<QString, QString>& before, const std::vector<CReportPage::CSite>& sites)
 {
     // A site paused and resumed has a row for each attempt: the last one counts.
     QStringList order;
@@ -86,7 +88,8 @@ void AddSinceLastPass(QString& html, const QHash<QString, QString>& before, cons
         html += QStringLiteral("<h3>%1 (%2)</h3>\n<ul>\n").arg(heading).arg(results.size());
         for (const CSiteResult* result : results) {
             const QString word = Escaped(SiteOutcomeWord(result->outcome));
-            const QString detail = result->detail.isEmpty() ? QString() : QStringLiteral(": ") + Escaped(result->detail);
+            const QString detail
+                = result->detail.isEmpty() ? QString() : QStringLiteral(": ") + Escaped(result->detail);
             html += QStringLiteral("<li><span class=\"url\">%1</span> <span class=\"%2\">%2%3</span></li>\n")
                         .arg(Escaped(result->scriptUrl), word, detail);
         }
@@ -117,7 +120,11 @@ QString CReportPage::Html(const CPassInfo& pass, const std::vector<CSite>& sites
                            "<meta http-equiv=\"Content-Security-Policy\" "
                            "content=\"default-src 'none'; style-src 'unsafe-inline'\">\n");
     html += QStringLiteral("<title>Quellix pass of %1</title>\n").arg(Escaped(date));
-    html += QStringLiteral("<style>%1</style>\n</head>\n<body>\n").arg(QLatin1String(kStyle));
+    // A pass that skipped nothing keeps the page it always had.
+    const bool skipped
+        = std::ranges::any_of(sites, [](const CSite& site) { return site.result.outcome == ESiteOutcome::skipped; });
+    html += QStringLiteral("<style>%1%2</style>\n</head>\n<body>\n")
+                .arg(QLatin1String(kStyle), skipped ? QStringLiteral(".skipped{color:#777}") : QString());
     html += QStringLiteral("<h1>Pass of %1</h1>\n<table>\n").arg(Escaped(date));
     AddFact(html, QStringLiteral("PAD URL"), pass.padUrl);
     AddFact(html, QStringLiteral("Category"), pass.category);

@@ -149,6 +149,7 @@ bool CSession::Start()
     }
     const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
     if (!m_run.IsActive() && !IsPaused()) {
+        m_bHistoryPageWritten = false;
         OpenHistory();
         m_run.SetPassOver(PassOverFor(pass));
     }
@@ -313,7 +314,7 @@ CSubmissionRun::PassOver CSession::PassOverFor(const CPassSettings& pass)
     CSubmissionRun::PassOver over;
     if (!m_history.IsOpen())
         return over;
-    over.lastPass = m_history.LastPassOutcomes();
+    over.lastPass = m_history.LastPassOutcomes(pass.padUrl);
     over.setAside = m_history.SetAsideSites();
     bool skipAccepted = false;
     {
@@ -333,10 +334,9 @@ CSubmissionRun::PassOver CSession::PassOverFor(const CPassSettings& pass)
         const QString url = m_servers.GetAt(i).m_strScriptUrl;
         if (over.setAside.contains(url) || over.skipped.contains(url))
             continue;
-        const std::optional<CHistory::Accepted> accepted = m_history.LastAccepted(url);
-        if (accepted && accepted->padUrl == pass.padUrl && accepted->version == version)
-            over.skipped.insert(
-                url, QStringLiteral("already accepted %1 on %2").arg(version, CSiteHealth::Day(accepted->when)));
+        // Whatever it accepted since (another program's PAD, say).
+        if (const std::optional<QDateTime> when = m_history.AcceptedWith(url, pass.padUrl, version))
+            over.skipped.insert(url, QStringLiteral("already accepted %1 on %2").arg(version, CSiteHealth::Day(*when)));
     }
     return over;
 }
@@ -389,7 +389,8 @@ void CSession::WriteHistoryPage()
         urls.append(m_servers.GetAt(i).m_strScriptUrl);
     const QString path = QDir(CDataDir::Get()).filePath(QString::fromLatin1(CHistory::kPageName));
     QString error;
-    if (m_history.WritePage(path, urls, &error) || std::exchange(m_bHistoryPageTold, true))
+    m_bHistoryPageWritten = m_history.WritePage(path, urls, &error);
+    if (m_bHistoryPageWritten || std::exchange(m_bHistoryPageTold, true))
         return;
     m_log.Write(QStringLiteral("Error: %1 could not be written: %2").arg(QDir::toNativeSeparators(path), error));
 }

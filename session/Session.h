@@ -98,6 +98,8 @@ public:
     QString LastReport() const;
     // history.html in the data folder, written after every pass that ended; empty when there is none.
     QString HistoryPage() const;
+    // The last pass that ended wrote history.html (it may have failed to, or had no history).
+    bool HistoryPageWritten() const { return m_bHistoryPageWritten; }
 
     // What a pass would send: the PAD URL and the chosen category's name (empty when none); the
     // PAD check takes both.
@@ -225,6 +227,7 @@ private:
     QString m_strPassProgramName; // of the pass started last
     QString m_strPassProgramVersion;
     bool m_bResend = false;
+    bool m_bHistoryPageWritten = false;
     bool m_bHistoryPageTold = false; // history.html could not be written, and the log said so
     bool m_bShutDown = false;
     QHash<QString, QString> m_saveFailures; // file name: the failure last told

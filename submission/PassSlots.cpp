@@ -84,7 +84,7 @@ void CPassSlots::RunSlot(ISites& sites, std::size_t slot, const Plan& plan)
         {
             std::scoped_lock guard(m_mutex);
             if (!m_bHalted)
-                index = m_pScheduler->TakePassedOver();
+                index = m_pScheduler->TakePassedOver(CSiteScheduler::Clock::now());
         }
         if (!index && sentBefore) {
             {

@@ -49,17 +49,22 @@ std::optional<std::size_t> CSiteScheduler::Take(Clock::time_point now)
     return std::nullopt;
 }
 
-std::optional<std::size_t> CSiteScheduler::TakePassedOver()
+std::optional<std::size_t> CSiteScheduler::TakePassedOver(Clock::time_point now)
 {
-    const auto first = std::ranges::find(m_state, State::waiting);
-    if (first == m_state.end())
-        return std::nullopt;
-    const auto site = static_cast<std::size_t>(first - m_state.begin());
-    if (!IsPassedOver(site))
-        return std::nullopt;
-    m_state[site] = State::inProgress;
-    ++m_nInProgress;
-    return site;
+    for (std::size_t i = 0; i < m_state.size(); ++i) {
+        if (m_state[i] != State::waiting)
+            continue;
+        if (IsPassedOver(i)) {
+            m_state[i] = State::inProgress;
+            ++m_nInProgress;
+            return i;
+        }
+        // A site that may go now comes first; one whose host is busy or waits its delay does not.
+        const Host& host = m_hosts[m_siteHost[i]];
+        if (!host.busy && (!host.started || now - *host.started >= m_delay))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void CSiteScheduler::End(std::size_t site, bool done)

@@ -25,9 +25,9 @@ public:
 
     // The site a free slot takes at `now`, now in progress; nullopt when none may be taken now.
     std::optional<std::size_t> Take(Clock::time_point now);
-    // The first site left in pass order when it is one passed over, now in progress; otherwise
-    // nullopt. A slot takes it without waiting the delay: it sends nothing.
-    std::optional<std::size_t> TakePassedOver();
+    // A site passed over that comes before any site Take would give at `now`, now in progress;
+    // otherwise nullopt. A slot takes it without waiting the delay: it sends nothing.
+    std::optional<std::size_t> TakePassedOver(Clock::time_point now);
     bool IsPassedOver(std::size_t site) const { return site < m_passOver.size() && m_passOver[site]; }
     // A site taken has ended: done, or (interrupted) not done and to be sent again.
     void End(std::size_t site, bool done);

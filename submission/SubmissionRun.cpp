@@ -372,7 +372,8 @@ int CSubmissionRun::OnSubmissionProcess()
             plan.passOver.push_back(m_passOver.skipped.contains(pass.scriptUrls[i]));
         plan.delay = std::chrono::milliseconds(SecondsToMs(m_pass.delay));
         plan.manual = m_pass.manualMode;
-        plan.resumed = m_progress.DoneCount() > 0;
+        // Sites skipped sent nothing: a pass resumed before its first request waits no delay.
+        plan.resumed = m_progress.DoneCount() > m_progress.SkippedCount();
         const auto left = static_cast<std::int32_t>(std::ranges::count(plan.done, false));
         plan.slotCount = static_cast<std::size_t>(std::clamp(left, 1, SitesAtOnce(m_pass)));
     }

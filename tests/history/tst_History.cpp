@@ -154,13 +154,32 @@ private slots:
         QCOMPARE(accepted->version, QStringLiteral("2.1"));
         QCOMPARE(accepted->padUrl, QStringLiteral("http://me/pad.xml"));
         QVERIFY(!history.LastAccepted(b));
+        // What a pass skips: an acceptance of this PAD URL and version, whatever the site took since
+        // (another program's PAD); an unknown version matches nothing.
+        const qint64 other = history.BeginPass({ QDateTime::currentDateTime(), QStringLiteral("http://me/other.xml"),
+            QStringLiteral("Other"), QStringLiteral("1.0"), QStringLiteral("Games"), 1 });
+        QVERIFY(history.AddSite(other, Site(a, ESiteOutcome::accepted)));
+        QVERIFY(history.AcceptedWith(a, QStringLiteral("http://me/pad.xml"), QStringLiteral("2.1")));
+        QVERIFY(history.AcceptedWith(a, QStringLiteral("http://me/other.xml"), QStringLiteral("1.0")));
+        QVERIFY(!history.AcceptedWith(a, QStringLiteral("http://me/pad.xml"), QStringLiteral("2.2")));
+        QVERIFY(!history.AcceptedWith(a, QStringLiteral("http://me/pad.xml"), QString()));
+        QVERIFY(!history.AcceptedWith(b, QStringLiteral("http://me/pad.xml"), QStringLiteral("2.1")));
+        // The pass before, to compare with: of the same PAD URL when there is one.
+        using Outcomes = QHash<QString, QString>;
+        const Outcomes before { { a, QStringLiteral("rejected") }, { b, QStringLiteral("timed-out") } };
+        QCOMPARE(history.LastPassOutcomes(QStringLiteral("http://me/pad.xml")).value_or(Outcomes()), before);
+        const Outcomes newest { { a, QStringLiteral("accepted") } };
+        QCOMPARE(history.LastPassOutcomes(QStringLiteral("http://me/new.xml")).value_or(Outcomes()), newest);
         const QHash<QString, CSiteHealth> health
             = history.Health({ a, b, QStringLiteral("http://127.0.0.1/never.php") });
-        QVERIFY(health.value(a).HealthText().startsWith(QStringLiteral("accepted 2.1 on ")));
+        QVERIFY(health.value(a).HealthText().startsWith(QStringLiteral("accepted 1.0 on ")));
         QVERIFY(health.value(b).HealthText().startsWith(QStringLiteral("no page in its last 2 passes, since ")));
         QCOMPARE(health.value(QStringLiteral("http://127.0.0.1/never.php")).HealthText(), QStringLiteral("never sent"));
         QCOMPARE(Count(data.path(), QStringLiteral("SELECT count(*) FROM passes WHERE outcome = 'finished'")), 1);
         QCOMPARE(Count(data.path(), QStringLiteral("PRAGMA user_version")), CHistory::kSchemaVersion);
+        QCOMPARE(history.PassTotals().size(), std::size_t(3));
+        QCOMPARE(history.PassTotals().front().accepted, 1);
+        QCOMPARE(history.PassTotals().front().sites, 2);
     }
 
     // A file that is not a database any more is moved aside with its companions, and a new one

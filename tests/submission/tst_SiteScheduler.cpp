@@ -46,10 +46,14 @@ private slots:
             << QStringList { "0 take 0", "0 take 1", "0 end 1", "0 take -", "0 end 0", "500 take -", "500 next 1000",
                    "1000 take 2" }
             << ".s.";
-        QTest::newRow("only the first site left is taken without a wait, and only when passed over")
+        QTest::newRow("a site passed over is taken without a wait, but not before a site that may go now")
             << abc << "" << 1000
             << QStringList { "0 over -", "0 take 0", "0 over 1", "0 over -", "0 end 1", "0 take 2", "0 left 0" }
             << ".s.";
+        QTest::newRow("a site passed over behind one whose host is busy or waits is taken at once")
+            << QStringList { "a", "a", "b", "c" } << "" << 1000
+            << QStringList { "0 take 0", "0 over 2", "0 end 2", "0 end 0", "500 over -", "500 take 3", "1000 take 1" }
+            << "..s.";
     }
     void take()
     {
@@ -74,7 +78,7 @@ private slots:
             const QString& value = parts[2];
             if (what == "take" || what == "over") {
                 const std::optional<std::size_t> site
-                    = what == "take" ? scheduler.Take(at) : scheduler.TakePassedOver();
+                    = what == "take" ? scheduler.Take(at) : scheduler.TakePassedOver(at);
                 QCOMPARE(site ? QString::number(*site) : QStringLiteral("-"), value);
             } else if (what == "end" || what == "drop") {
                 scheduler.End(value.toUInt(), what == "end");
