@@ -13,8 +13,14 @@
 
 namespace {
 
-constexpr int kLastResultColumn = 6;
-constexpr int kHealthColumn = 7;
+// The history's two columns come right after the script URL, where they show without scrolling.
+QStringList Cells(const CServerDescription& server, const CSiteHealth& health, bool setAside)
+{
+    QStringList cells = CServersDlg::RowOf(server);
+    cells.insert(1, health.LastResultText());
+    cells.insert(2, setAside ? health.HealthText() + QStringLiteral(" (set aside)") : health.HealthText());
+    return cells;
+}
 
 } // namespace
 
@@ -39,15 +45,15 @@ CServersDlg::CServersDlg(CServerList& servers, CRequestMethodSet methods, QWidge
     connect(m_pSetAsideNoPage, &QPushButton::clicked, this, &CServersDlg::OnSetAsideNoPage);
     connect(List(), &QTableWidget::itemSelectionChanged, this, &CServersDlg::UpdateSetAside);
 
-    SetColumns({ QStringLiteral("Script URL"), QStringLiteral("Request method"), QStringLiteral("PAD variable"),
-                   QStringLiteral("Category variable"), QStringLiteral("E-mail variable"),
-                   QStringLiteral("Sought substring"), QStringLiteral("Last result"), QStringLiteral("Health") },
-        { 100, 100, 100, 100, 100, 100, 100, 100 });
+    SetColumns(
+        { QStringLiteral("Script URL"), QStringLiteral("Last result"), QStringLiteral("Health"),
+            QStringLiteral("Request method"), QStringLiteral("PAD variable"), QStringLiteral("Category variable"),
+            QStringLiteral("E-mail variable"), QStringLiteral("Sought substring") },
+        { 100, 140, 220, 100, 100, 100, 100, 100 });
     QList<QStringList> rows;
     const std::int32_t count = m_servers.GetCount();
-    const CSiteHealth never;
     for (std::int32_t i = 0; i < count; ++i)
-        rows.append(RowOf(m_servers.GetAt(i)) << never.LastResultText() << never.HealthText());
+        rows.append(Cells(m_servers.GetAt(i), CSiteHealth(), false));
     FillList(rows);
     AllowSorting();
     UpdateSetAside();
@@ -89,16 +95,17 @@ void CServersDlg::ShowRow(int row, const CSiteHealth& health)
 {
     const CServerDescription server = m_servers.GetAt(row);
     const bool aside = m_setAside.contains(server.m_strScriptUrl);
-    QString healthText = health.HealthText();
-    if (aside)
-        healthText += QStringLiteral(" (set aside)");
-    SetRow(row, RowOf(server) << health.LastResultText() << healthText);
+    SetRow(row, Cells(server, health, aside));
     // A site set aside is greyed.
     const int at = ViewRow(row);
     const QBrush text = aside ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
     for (int column = 0; column < List()->columnCount() && at >= 0; ++column) {
-        if (QTableWidgetItem* item = List()->item(at, column))
+        if (QTableWidgetItem* item = List()->item(at, column)) {
             item->setForeground(text);
+            // The history's texts are longer than their columns.
+            if (column == 1 || column == 2)
+                item->setToolTip(item->text());
+        }
     }
 }
 
@@ -165,9 +172,10 @@ void CServersDlg::OnAdd()
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_servers.Add(server);
-    AppendRow(RowOf(server));
+    AppendRow(Cells(server, CSiteHealth(), false));
     ShowRow(RowCount() - 1);
     SelectRow(RowCount() - 1);
+    UpdateSetAside();
 }
 
 void CServersDlg::OnModify()
@@ -182,6 +190,7 @@ void CServersDlg::OnModify()
         ShowRow(row);
     }
     SelectRow(row);
+    UpdateSetAside();
 }
 
 void CServersDlg::OnDelete()
@@ -191,4 +200,6 @@ void CServersDlg::OnDelete()
         return;
     m_servers.RemoveAt(row);
     RemoveRow(row);
+    // The selection moved while the row went: the command follows the site selected now.
+    UpdateSetAside();
 }

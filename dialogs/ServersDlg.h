@@ -28,7 +28,8 @@ public:
     // (every site shows "never sent", and nothing can be set aside).
     void SetHistory(CHistory* history);
 
-    // The six cells of a row: script URL, method name, the three variables, sought substring.
+    // The six cells of a site that servers.dat holds: script URL, method name, the three variables,
+    // sought substring (the list shows the last result and the health after the script URL).
     static QStringList RowOf(const CServerDescription& server);
 
 protected:

@@ -33,11 +33,11 @@ int Selected(QTableWidget* list)
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-// The six cells of a row that servers.dat holds (the history's two follow them).
+// The six cells of a row that servers.dat holds (the history's two, after the script URL, left out).
 QStringList Row(QTableWidget* list, int row)
 {
     QStringList cells;
-    for (int column = 0; column < 6; ++column)
+    for (int column : { 0, 3, 4, 5, 6, 7 })
         cells << list->item(row, column)->text();
     return cells;
 }
@@ -139,16 +139,18 @@ void tst_ServersDlg::showsTheDatabase()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Servers"));
     auto* list = Control<QTableWidget>(&dialog, Ids::IDC_SERVERS_LIST);
     QStringList headings;
+    QList<int> widths;
     for (int column = 0; column < list->columnCount(); ++column) {
         headings << list->horizontalHeaderItem(column)->text();
-        QCOMPARE(list->columnWidth(column), 100);
+        widths << list->columnWidth(column);
     }
     QCOMPARE(headings,
-        (QStringList { QStringLiteral("Script URL"), QStringLiteral("Request method"), QStringLiteral("PAD variable"),
-            QStringLiteral("Category variable"), QStringLiteral("E-mail variable"), QStringLiteral("Sought substring"),
-            QStringLiteral("Last result"), QStringLiteral("Health") }));
+        (QStringList { QStringLiteral("Script URL"), QStringLiteral("Last result"), QStringLiteral("Health"),
+            QStringLiteral("Request method"), QStringLiteral("PAD variable"), QStringLiteral("Category variable"),
+            QStringLiteral("E-mail variable"), QStringLiteral("Sought substring") }));
+    QCOMPARE(widths, QList<int>({ 100, 140, 220, 100, 100, 100, 100, 100 }));
     QCOMPARE(list->rowCount(), 2);
-    QCOMPARE(list->item(0, 7)->text(), QStringLiteral("never sent"));
+    QCOMPARE(list->item(0, 2)->text(), QStringLiteral("never sent"));
     QCOMPARE(Row(list, 0),
         (QStringList { QStringLiteral("http://a.test/add.php"), QStringLiteral("GET"), QStringLiteral("pad"),
             QStringLiteral("cat"), QStringLiteral("mail"), QStringLiteral("thanks") }));
@@ -457,8 +459,8 @@ void tst_ServersDlg::healthSortingAndSetAside()
     const auto health = [&] {
         QStringList rows;
         for (int row = 0; row < list->rowCount(); ++row)
-            rows << list->item(row, 0)->text() + " | " + list->item(row, 6)->text() + " | "
-                    + list->item(row, 7)->text();
+            rows << list->item(row, 0)->text() + " | " + list->item(row, 1)->text() + " | "
+                    + list->item(row, 2)->text();
         return rows;
     };
     QCOMPARE(health(),
@@ -466,7 +468,7 @@ void tst_ServersDlg::healthSortingAndSetAside()
             b + " | no-answer on " + today + " | no page in its last 3 passes, since " + today,
             c + " | never sent | never sent", d + " | rejected on " + today + " | answers, never accepted" }));
 
-    list->sortByColumn(7, Qt::DescendingOrder);
+    list->sortByColumn(2, Qt::DescendingOrder);
     QCOMPARE(list->item(0, 0)->text(), b);
     QCOMPARE(list->item(3, 0)->text(), a);
     // Set aside the site shown first (b, the second of the database) and take it back.
@@ -482,7 +484,7 @@ void tst_ServersDlg::healthSortingAndSetAside()
         }
         return -1;
     }();
-    QVERIFY(list->item(shown, 7)->text().endsWith(QStringLiteral(" (set aside)")));
+    QVERIFY(list->item(shown, 2)->text().endsWith(QStringLiteral(" (set aside)")));
     QVERIFY(list->item(shown, 0)->foreground() != list->item((shown + 1) % 4, 0)->foreground());
     QCOMPARE(setAside->text(), QStringLiteral("Take back"));
     setAside->click();
@@ -504,6 +506,9 @@ void tst_ServersDlg::healthSortingAndSetAside()
                  { servers.GetAt(0).m_strScriptUrl, servers.GetAt(1).m_strScriptUrl, servers.GetAt(2).m_strScriptUrl }),
         QStringList({ b, c, d }));
     QCOMPARE(list->rowCount(), 3);
+    // The command follows the site selected after the delete (d, not set aside).
+    QVERIFY(setAside->isEnabled());
+    QCOMPARE(setAside->text(), QStringLiteral("Set aside"));
     WidgetShots::Keep(dialog.grab().toImage(), QStringLiteral("dialog-servers-health"));
 }
 
