@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
-int RunCheckPadCommand(const QString& url)
+int RunCheckPadCommand(const QString& url, const QString& category)
 {
     QString address = url;
     if (address.isEmpty()) {
@@ -19,7 +19,7 @@ int RunCheckPadCommand(const QString& url)
         address = settings.padURL;
     }
     CPadCheck check;
-    check.Start(address, QString(), QDate::currentDate());
+    check.Start(address, category, QDate::currentDate());
     check.WaitForFinished();
     ConsoleOutput::Print(stdout, check.GetFindingLines() + check.GetVerdict());
     return check.HasErrors() ? 1 : 0;

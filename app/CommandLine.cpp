@@ -47,6 +47,14 @@ constexpr OptionRow kOptions[] = {
         "send also to the sites that already accepted this PAD URL and program version, for this run only, "
         "whatever the setting \"Skip sites that already accepted this version\" says (sites set aside are still "
         "passed over)" },
+    { CCommandLine::PadUrl, nullptr, "pad-url", "URL", "a PAD URL",
+        "with --headless or --check-pad: the PAD URL to send or check, in place of the setting (also "
+        "QUELLIX_PAD_URL)" },
+    { CCommandLine::Email, nullptr, "email", "ADDRESS", "an e-mail address",
+        "with --headless: the e-mail address to send, in place of the setting (also QUELLIX_EMAIL)" },
+    { CCommandLine::Category, nullptr, "category", "NAME", "a category name",
+        "with --headless or --check-pad: the category to send, by name, in place of the chosen one; it need not be "
+        "in the categories database (also QUELLIX_CATEGORY)" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -74,9 +82,9 @@ static_assert(InOptionOrder(), "one row per Option, in its order");
 const char kSynopsis[]
     = "Usage: quellix [options]\n"
       "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
-      "               [--resend] [options]\n"
+      "               [--resend] [--pad-url URL] [--email ADDRESS] [--category NAME] [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
-      "       quellix --check-pad [URL] [options]\n"
+      "       quellix --check-pad [URL] [--pad-url URL] [--category NAME] [options]\n"
       "       quellix --site-health [options]\n"
       "\n";
 
@@ -185,7 +193,25 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--retry-failed works only with --headless");
     if (m_error.isEmpty() && IsSet(NoPadCheck) && !IsSet(Headless))
         m_error = QStringLiteral("--no-pad-check works only with --headless");
+    for (const Option option : { PadUrl, Email, Category }) {
+        if (m_error.isEmpty() && IsSet(option) && !IsSet(Headless) && !IsSet(CheckPad))
+            m_error = QStringLiteral("--%1 works only with --headless or --check-pad")
+                          .arg(QLatin1String(RowOf(option).longName));
+    }
     return m_error.isEmpty();
+}
+
+std::optional<QString> CCommandLine::PassValue(Option option) const
+{
+    if (IsSet(option))
+        return Value(option);
+    const char* variable = option == PadUrl ? "QUELLIX_PAD_URL"
+        : option == Email                   ? "QUELLIX_EMAIL"
+        : option == Category                ? "QUELLIX_CATEGORY"
+                                            : nullptr;
+    if (variable && !qEnvironmentVariableIsEmpty(variable))
+        return qEnvironmentVariable(variable);
+    return std::nullopt;
 }
 
 QString CCommandLine::CheckPadUrl() const

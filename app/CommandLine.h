@@ -25,6 +25,9 @@ public:
         RetryFailed,
         NoPadCheck,
         Resend,
+        PadUrl,
+        Email,
+        Category,
         CheckPad,
         SiteHealth,
         NoSandbox,
@@ -45,6 +48,10 @@ public:
     bool IsSet(Option option) const;
     // The value of an option that takes one; empty when it is not given.
     QString Value(Option option) const;
+    // What a pass sends, in place of the settings: the option, else the environment variable
+    // (QUELLIX_PAD_URL, QUELLIX_EMAIL, QUELLIX_CATEGORY) when it is set and not empty; nullopt:
+    // the setting's.
+    std::optional<QString> PassValue(Option option) const;
     // --site-timeout's seconds; nullopt when it is not given.
     std::optional<int> SiteTimeoutSeconds() const;
     // --parallel's number of sites in progress at once; nullopt when it is not given.

@@ -34,10 +34,13 @@ int RunSiteHealthCommand()
         return 1;
     }
     const QHash<QString, CSiteHealth> health = history.Health(urls);
+    const QSet<QString> setAside = history.SetAsideSites();
     QString text;
     for (const QString& url : std::as_const(urls)) {
         const CSiteHealth site = health.value(url);
-        text += EscapeControls(url) + u'\t' + site.HealthText() + u'\t' + site.LastResultText() + u'\n';
+        // Marked as the Servers dialog and history.html mark it.
+        const QString mark = setAside.contains(url) ? QStringLiteral(" (set aside)") : QString();
+        text += EscapeControls(url) + u'\t' + site.HealthText() + mark + u'\t' + site.LastResultText() + u'\n';
     }
     if (!text.isEmpty())
         ConsoleOutput::Print(stdout, text);

@@ -62,7 +62,11 @@ int main(int argc, char* argv[])
     if (commandLine.IsSet(CCommandLine::CheckPad)) {
         QCoreApplication app(argc, argv);
         CDataDir::Init(commandLine.Value(CCommandLine::DataDir), CDataDir::ReadOnly);
-        return RunCheckPadCommand(commandLine.CheckPadUrl());
+        // The URL after --check-pad, else --pad-url, else QUELLIX_PAD_URL, else the setting.
+        QString url = commandLine.CheckPadUrl();
+        if (url.isEmpty())
+            url = commandLine.PassValue(CCommandLine::PadUrl).value_or(QString());
+        return RunCheckPadCommand(url, commandLine.PassValue(CCommandLine::Category).value_or(QString()));
     }
     if (commandLine.IsSet(CCommandLine::UpdateServers)) {
         QCoreApplication app(argc, argv);
@@ -97,6 +101,11 @@ int main(int argc, char* argv[])
     CSession session;
     session.SetResend(commandLine.IsSet(CCommandLine::Resend));
     if (headless) {
+        // A pass in a pipeline: what it sends may come from options and the environment, and it
+        // leaves the settings and databases as they are (an empty data folder stays without them).
+        session.SetPassValues({ commandLine.PassValue(CCommandLine::PadUrl), commandLine.PassValue(CCommandLine::Email),
+            commandLine.PassValue(CCommandLine::Category) });
+        session.SetFilesReadOnly();
         CHeadlessRun run(session);
         run.SetSiteTimeout(commandLine.SiteTimeoutSeconds().value_or(CHeadlessRun::kDefaultSiteTimeout));
         run.SetParallelSites(commandLine.ParallelSites());

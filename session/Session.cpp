@@ -147,7 +147,17 @@ bool CSession::Start()
             return false;
         }
     }
-    const CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
+    CPassSettings pass = CPassSettings::Read(m_settings, m_categories);
+    if (m_passValues.padUrl)
+        pass.padUrl = *m_passValues.padUrl;
+    if (m_passValues.email)
+        pass.email = *m_passValues.email;
+    if (m_passValues.category) {
+        const CCategory category(*m_passValues.category);
+        pass.categoryName = category.LockedValues();
+        pass.encodedCategory = category.GetEncodedName();
+        pass.categoryByName = true;
+    }
     if (!m_run.IsActive() && !IsPaused()) {
         m_bHistoryPageWritten = false;
         OpenHistory();
@@ -254,12 +264,16 @@ QString CSession::LastReport() const
 
 QString CSession::PadUrl() const
 {
+    if (m_passValues.padUrl)
+        return *m_passValues.padUrl;
     std::scoped_lock guard(m_settings.GetLock());
     return m_settings.padURL;
 }
 
 QString CSession::CategoryName() const
 {
+    if (m_passValues.category)
+        return *m_passValues.category;
     std::int32_t index = -1;
     {
         std::scoped_lock guard(m_settings.GetLock());
@@ -505,10 +519,12 @@ void CSession::Shutdown()
     if (m_nHistoryPass > 0)
         m_history.EndPass(std::exchange(m_nHistoryPass, 0), QStringLiteral("closed"));
     m_passLock.Unlock();
-    SaveDatabase(kServersFileName, true);
-    SaveDatabase(kCategoriesFileName, true);
-    // Before the log's last line, so that a conflict is told while the log is open.
-    SaveSettings();
+    if (!m_bFilesReadOnly) {
+        SaveDatabase(kServersFileName, true);
+        SaveDatabase(kCategoriesFileName, true);
+        // Before the log's last line, so that a conflict is told while the log is open.
+        SaveSettings();
+    }
     m_methods.DeleteAll();
     m_log.Write(QStringLiteral("Application closed"), CEventLog::BlankLineAfter);
     m_log.SetObserver(nullptr);

@@ -113,6 +113,22 @@ public:
     // For this process: the sites that already accepted the version are sent to all the same
     // (--resend), whatever the setting says.
     void SetResend(bool resend) { m_bResend = resend; }
+    // For this process, in place of the settings (which are neither used nor changed): the PAD
+    // URL, the e-mail address and the category, by name (it need not be in the categories
+    // database). nullopt: the setting's.
+    struct PassValues {
+        std::optional<QString> padUrl;
+        std::optional<QString> email;
+        std::optional<QString> category;
+    };
+    void SetPassValues(PassValues values) { m_passValues = std::move(values); }
+    // For this process the settings and databases are read, never written (a headless pass
+    // changes none of them): no file is made or saved at the end.
+    void SetFilesReadOnly()
+    {
+        m_bFilesReadOnly = true;
+        m_files.SetReadOnly();
+    }
     // The history of passes, opened (made, when there is none) on first use; nullptr when it cannot
     // be used, which is told once.
     CHistory* History();
@@ -227,6 +243,8 @@ private:
     QString m_strPassProgramName; // of the pass started last
     QString m_strPassProgramVersion;
     bool m_bResend = false;
+    PassValues m_passValues;
+    bool m_bFilesReadOnly = false;
     bool m_bHistoryPageWritten = false;
     bool m_bHistoryPageTold = false; // history.html could not be written, and the log said so
     bool m_bShutDown = false;

@@ -140,7 +140,8 @@ void CDatabaseFiles::LoadCategories(const QString& name, CCategoryList& categori
 {
     std::scoped_lock guard(GetLock());
     Loading(name, [&] {
-        const QByteArray bytes = ReadExclusively(CDataDir::FilePath(name));
+        const QString path = CDataDir::FilePath(name);
+        const QByteArray bytes = m_bReadOnly && !QFileInfo::exists(path) ? QByteArray() : ReadExclusively(path);
         for (const QByteArray& line : SplitTextLines(bytes))
             categories.Add(CCategory(QString::fromLatin1(line).trimmed()));
         return CSaveGuard::Contents(bytes);

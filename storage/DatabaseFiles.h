@@ -51,7 +51,10 @@ public:
     // description that one line cannot hold (see IsStorableServerEntry) fails the save.
     void SaveServers(const QString& name, const CServerList& servers);
 
-    // Appends one category per line, trimmed; an absent file is created empty.
+    // For this process the files are only read: an absent categories.dat is not created.
+    void SetReadOnly() { m_bReadOnly = true; }
+
+    // Appends one category per line, trimmed; an absent file is created empty (unless read only).
     void LoadCategories(const QString& name, CCategoryList& categories);
     // A name holding a character above U+00FF fails with the cause disk full.
     void SaveCategories(const QString& name, const CCategoryList& categories);
@@ -63,6 +66,7 @@ public:
     QString LoadError(const QString& name) const;
 
 private:
+    bool m_bReadOnly = false;
     // Runs the load of `name`, remembering its failure for LoadError.
     template <typename Load> void Loading(const QString& name, Load load);
     // Gives the loaded `name` the bytes its save would write now (see CSaveGuard::SetBaseline).

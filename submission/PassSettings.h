@@ -16,6 +16,7 @@ struct CPassSettings {
     std::int32_t categoryIndex = -1;
     QString categoryName; // as the pass record shows it; empty when the index names no category
     QString encodedCategory; // as it is sent (CCategory::GetEncodedName)
+    bool categoryByName = false; // given by name for this run: it need not be in the categories
     std::int32_t delay = 0; // seconds between two sites
     std::int32_t siteTimeout = 0; // seconds; 0: no limit
     bool manualMode = false;

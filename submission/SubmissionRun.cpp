@@ -294,13 +294,17 @@ bool CSubmissionRun::FindRefusal(QString* message, QString* logLine) const
 {
     const std::int32_t categoryCount = m_categories.GetCount();
     std::int32_t categoryIndex = -1;
+    bool categoryByName = false;
     {
         std::scoped_lock guard(m_lock);
         categoryIndex = m_pass.categoryIndex;
+        categoryByName = m_pass.categoryByName;
     }
     if (m_servers.GetCount() == 0) {
         *message = QStringLiteral("Servers database is empty. Please add at least one server description.");
         *logLine = QStringLiteral("ERROR: Servers database is empty");
+    } else if (categoryByName) {
+        return false;
     } else if (categoryCount == 0) {
         *message = QStringLiteral("Categories database is empty. Please add at least one category.");
         *logLine = QStringLiteral("ERROR: Categories database is empty");

@@ -216,8 +216,7 @@ private slots:
             QStringList({ "Application started", "Servers description database loaded", "Categories database loaded",
                 "Submission process started", RunFiles::NoVersionNote(), "SUBMITTING: " + Site(1), "DONE: " + Site(1),
                 "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3),
-                "Submission process finished", "Servers description database saved", "Categories database saved",
-                "Application closed", "" }));
+                "Submission process finished", "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
     }
 
@@ -276,9 +275,8 @@ private slots:
         Signal(signalNumber);
         QCOMPARE(Finish(), exitCode);
         QVERIFY(m_out.endsWith(Row("SUBMITTING", 2) + Summary(3, 1, 0) + ReportLine()));
-        QCOMPARE(LogTail(6),
-            QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Servers description database saved",
-                "Categories database saved", "Application closed", "" }));
+        QCOMPARE(LogTail(4),
+            QStringList({ "SUBMITTING: " + Site(2), "Submission process stopped", "Application closed", "" }));
     }
 
     // The question waits on standard input, which stays open here: Ctrl-C must still get through.
@@ -293,9 +291,7 @@ private slots:
         QCOMPARE(m_out,
             Row("SUBMITTING", 1) + Row("DONE", 1) + "Confirmation: Next submission?\n" + Summary(3, 1, 0)
                 + ReportLine());
-        QCOMPARE(LogTail(5),
-            QStringList({ "Submission process stopped", "Servers description database saved",
-                "Categories database saved", "Application closed", "" }));
+        QCOMPARE(LogTail(3), QStringList({ "Submission process stopped", "Application closed", "" }));
     }
 
     // Ctrl-C the moment a site's SUBMITTING row appears holds for that site, whatever step it is
@@ -343,7 +339,7 @@ private slots:
         QCOMPARE(m_out,
             Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2) + "ERROR\t" + Site(2).toUtf8()
                 + "\ttimed-out\n" + Row("SUBMITTING", 3) + Row("DONE", 3) + Summary(3, 2, 1) + ReportLine());
-        QCOMPARE(LogTail(9).mid(0, 4),
+        QCOMPARE(LogTail(7).mid(0, 4),
             QStringList(
                 { "SUBMITTING: " + Site(2), "ERROR: " + Site(2), "SUBMITTING: " + Site(3), "DONE: " + Site(3) }));
     }
@@ -754,9 +750,7 @@ private slots:
         QCOMPARE(Finish(10000), 130);
         QVERIFY(m_out.startsWith(Row("SUBMITTING", 1) + Row("DONE", 1) + Row("SUBMITTING", 2)));
         QVERIFY(!m_out.contains("\t" + Site(2).toUtf8() + "\t"));
-        QCOMPARE(LogTail(4),
-            QStringList(
-                { "Servers description database saved", "Categories database saved", "Application closed", "" }));
+        QCOMPARE(LogTail(2), QStringList({ "Application closed", "" }));
         QCOMPARE(m_dir->Read(QStringLiteral("categories.dat")), QByteArray("Games\r\n"));
     }
 
@@ -1105,6 +1099,71 @@ private slots:
         QCOMPARE(pass({ "--resend" }), 0);
         QCOMPARE(requests(), QList<std::size_t>({ 4, 5, 4 }));
         QVERIFY2(!m_out.contains(Site(2).toUtf8()), m_out.constData());
+        QProcess health;
+        health.start(HeadlessProcess::Program(), { "--site-health", "--data-dir", m_dir->Path() });
+        QVERIFY(health.waitForFinished(30000));
+        const QByteArray printed = health.readAllStandardOutput();
+        QVERIFY2(printed.contains(Site(2).toUtf8() + "\tanswers, never accepted (set aside)\trejected on "),
+            printed.constData());
+    }
+
+    // A pipeline drives a pass with options or environment variables alone: from a data folder that
+    // holds only its servers, the requests are byte for byte those of a pass set up in settings.ini
+    // and categories.dat, and no settings, categories or servers file is written. An option wins
+    // over the environment, which wins over the settings.
+    void drivenByOptionsAndEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("options") << QStringList { "--pad-url", "http://me.example/pad 1.xml", "--email",
+            "me+1@me.example", "--category", "Games & Fun: Arcade" }
+                                 << QStringList();
+        QTest::newRow("environment") << QStringList()
+                                     << QStringList { "QUELLIX_PAD_URL=http://me.example/pad 1.xml",
+                                            "QUELLIX_EMAIL=me+1@me.example", "QUELLIX_CATEGORY=Games & Fun: Arcade" };
+        QTest::newRow("options over the environment")
+            << QStringList { "--pad-url", "http://me.example/pad 1.xml", "--email", "me+1@me.example", "--category",
+                   "Games & Fun: Arcade" }
+            << QStringList { "QUELLIX_PAD_URL=http://other.example/x.xml", "QUELLIX_EMAIL=other@other.example",
+                   "QUELLIX_CATEGORY=Other" };
+    }
+    void drivenByOptionsAndEnvironment()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        const QByteArray servers = ServerLines(
+            { Site(1) + "|GET|padurl|padcat|email|successfully", Site(3) + "|POST|pad|cat|mail|successfully" });
+        const auto requests = [this] {
+            QList<QByteArray> sent;
+            for (const char* path : { "/one.php", "/three.php" }) {
+                for (const TestHttpServer::Request& request : m_server->RequestsTo(path))
+                    sent << request.method + ' ' + request.target + ' ' + request.body;
+            }
+            m_server->ClearRequests();
+            return sent;
+        };
+
+        // The same pass set up in the files.
+        m_dir->Write(QStringLiteral("servers.dat"), servers);
+        m_dir->Write(QStringLiteral("categories.dat"), "Other\r\nGames & Fun: Arcade\r\n");
+        m_dir->Write(QStringLiteral("settings.ini"),
+            "[Settings]\r\npadURL=http://me.example/pad 1.xml\r\nemail=me+1@me.example\r\ncategoryIndex=1\r\n"
+            "delay=1\r\ncheckPad=0\r\n");
+        Launch({ "--headless" });
+        QCOMPARE(Finish(), 0);
+        const QList<QByteArray> expected = requests();
+        QCOMPARE(expected.size(), 2);
+
+        m_dir = std::make_unique<TempDataDir>();
+        m_dir->Write(QStringLiteral("servers.dat"), servers);
+        m_out.clear();
+        Launch(QStringList { "--headless", "--no-pad-check" } + arguments, environment);
+        QCOMPARE(Finish(), 0);
+        QCOMPARE(requests(), expected);
+        QVERIFY2(m_out.contains(Summary(2, 2, 0)), m_out.constData());
+        const QStringList files = QDir(m_dir->Path()).entryList(QDir::Files);
+        QVERIFY2(!files.contains("settings.ini") && !files.contains("categories.dat"), qPrintable(files.join(' ')));
+        QCOMPARE(m_dir->Read(QStringLiteral("servers.dat")), servers);
     }
 
     // --site-health prints every site with its health and last result, before any pass ("never
