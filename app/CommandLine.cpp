@@ -55,6 +55,9 @@ constexpr OptionRow kOptions[] = {
     { CCommandLine::Category, nullptr, "category", "NAME", "a category name",
         "with --headless or --check-pad: the category to send, by name, in place of the chosen one; it need not be "
         "in the categories database (also QUELLIX_CATEGORY)" },
+    { CCommandLine::MinAccepted, nullptr, "min-accepted", "N", "a number of sites",
+        "with --headless: a pass that finishes with fewer than N sites accepted (sites skipped because they "
+        "already accepted this version count as accepted) exits with status 3" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -82,7 +85,8 @@ static_assert(InOptionOrder(), "one row per Option, in its order");
 const char kSynopsis[]
     = "Usage: quellix [options]\n"
       "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
-      "               [--resend] [--pad-url URL] [--email ADDRESS] [--category NAME] [options]\n"
+      "               [--resend] [--pad-url URL] [--email ADDRESS] [--category NAME] [--min-accepted N]\n"
+      "               [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
       "       quellix --check-pad [URL] [--pad-url URL] [--category NAME] [options]\n"
       "       quellix --site-health [options]\n"
@@ -193,6 +197,10 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--retry-failed works only with --headless");
     if (m_error.isEmpty() && IsSet(NoPadCheck) && !IsSet(Headless))
         m_error = QStringLiteral("--no-pad-check works only with --headless");
+    if (m_error.isEmpty() && IsSet(MinAccepted) && !MinAcceptedSites())
+        m_error = QStringLiteral("--min-accepted needs a number of sites");
+    if (m_error.isEmpty() && IsSet(MinAccepted) && !IsSet(Headless))
+        m_error = QStringLiteral("--min-accepted works only with --headless");
     for (const Option option : { PadUrl, Email, Category }) {
         if (m_error.isEmpty() && IsSet(option) && !IsSet(Headless) && !IsSet(CheckPad))
             m_error = QStringLiteral("--%1 works only with --headless or --check-pad")
@@ -228,6 +236,14 @@ std::optional<int> CCommandLine::SiteTimeoutSeconds() const
 std::optional<int> CCommandLine::ParallelSites() const
 {
     return RangedValue(Parallel, &CAppSettings::parallelSites);
+}
+
+std::optional<int> CCommandLine::MinAcceptedSites() const
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!IsSet(MinAccepted) || !digits.match(Value(MinAccepted)).hasMatch())
+        return std::nullopt;
+    return Value(MinAccepted).toInt();
 }
 
 std::optional<int> CCommandLine::RangedValue(Option option, std::int32_t CAppSettings::*setting) const

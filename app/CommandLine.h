@@ -28,6 +28,7 @@ public:
         PadUrl,
         Email,
         Category,
+        MinAccepted,
         CheckPad,
         SiteHealth,
         NoSandbox,
@@ -52,6 +53,8 @@ public:
     // (QUELLIX_PAD_URL, QUELLIX_EMAIL, QUELLIX_CATEGORY) when it is set and not empty; nullopt:
     // the setting's.
     std::optional<QString> PassValue(Option option) const;
+    // --min-accepted N; nullopt when not given (or not a number, a usage error).
+    std::optional<int> MinAcceptedSites() const;
     // --site-timeout's seconds; nullopt when it is not given.
     std::optional<int> SiteTimeoutSeconds() const;
     // --parallel's number of sites in progress at once; nullopt when it is not given.

@@ -44,6 +44,9 @@ int CHeadlessRun::Exec()
     connect(&m_session, &CSession::PassEnded, this, [this](int outcome, const QString& report) {
         if (m_nInterrupts == 0)
             m_nExitCode = outcome == CSession::OutcomeRefused ? ExitRefused : ExitFinished;
+        if (m_nExitCode == ExitFinished && outcome == CSession::OutcomeFinished && m_minAccepted
+            && m_session.AcceptedOrSkipped() < *m_minAccepted)
+            m_nExitCode = ExitTooFewAccepted;
         if (!report.isEmpty()) {
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
             if (const QString page = m_session.HistoryPage(); m_session.HistoryPageWritten() && !page.isEmpty())
@@ -79,7 +82,7 @@ int CHeadlessRun::Close(int exitCode)
     if (unsaved.isEmpty())
         return exitCode;
     ConsoleOutput::Print(stderr, QStringLiteral("quellix: not saved: ") + unsaved.join(QStringLiteral(", ")));
-    return exitCode == ExitFinished ? ExitNotSaved : exitCode;
+    return exitCode == ExitFinished || exitCode == ExitTooFewAccepted ? ExitNotSaved : exitCode;
 }
 
 bool CHeadlessRun::CheckPad()

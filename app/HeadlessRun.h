@@ -19,9 +19,17 @@ class CHeadlessRun : public QObject {
     Q_OBJECT
 
 public:
-    // ExitNotSaved: the pass finished, but a database, the settings or the pass's report could not
-    // be saved (the program says which on stderr).
-    enum ExitCode { ExitFinished = 0, ExitRefused = 1, ExitNotSaved = 4, ExitInterrupted = 130, ExitTerminated = 143 };
+    // ExitTooFewAccepted: the pass finished with fewer sites accepted than --min-accepted asks.
+    // ExitNotSaved: the pass finished, but its report could not be kept in full (the program says
+    // why on stderr); it goes before ExitTooFewAccepted.
+    enum ExitCode {
+        ExitFinished = 0,
+        ExitRefused = 1,
+        ExitTooFewAccepted = 3,
+        ExitNotSaved = 4,
+        ExitInterrupted = 130,
+        ExitTerminated = 143
+    };
 
     // `session` outlives the run; nothing of it is used before Exec.
     explicit CHeadlessRun(CSession& session);
@@ -39,6 +47,9 @@ public:
     void SetRetryFailed(bool retry) { m_bRetryFailed = retry; }
     // Checks the PAD file first (when the setting asks for it) and refuses a PAD with errors.
     void SetPadCheck(bool check) { m_bPadCheck = check; }
+    // --min-accepted: the sites a finished pass must have accepted (or skipped, having accepted
+    // before) to exit 0.
+    void SetMinAccepted(std::optional<int> sites) { m_minAccepted = sites; }
 
 private:
     void OnInterrupt(int signalNumber);
@@ -55,6 +66,7 @@ private:
     std::optional<int> m_parallelSites;
     bool m_bRetryFailed = false;
     bool m_bPadCheck = true;
+    std::optional<int> m_minAccepted;
     CPadCheck* m_pPadCheck = nullptr; // while the PAD is being checked
     int m_nExitCode = ExitFinished;
     bool m_bDone = false;

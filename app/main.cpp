@@ -111,6 +111,7 @@ int main(int argc, char* argv[])
         run.SetParallelSites(commandLine.ParallelSites());
         run.SetRetryFailed(commandLine.IsSet(CCommandLine::RetryFailed));
         run.SetPadCheck(!commandLine.IsSet(CCommandLine::NoPadCheck));
+        run.SetMinAccepted(commandLine.MinAcceptedSites());
         return run.Exec();
     }
     session.SetSiteTimeoutOverride(commandLine.SiteTimeoutSeconds());

@@ -84,6 +84,8 @@ public:
     void Pause() { m_run.Pause(); }
     void Stop();
     bool IsActive() const { return m_run.IsActive(); }
+    // The sites of the present or last pass that accepted, or were skipped having accepted before.
+    std::int32_t AcceptedOrSkipped() const { return m_run.GetAccepted() + m_run.GetSkipped(); }
     // A pass was paused and can be resumed (or stopped).
     bool IsPaused() const { return !m_run.IsActive() && m_run.GetState() == EPassState::open; }
     // The page of the last pass that was finished or stopped; empty when none was written.

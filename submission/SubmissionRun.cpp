@@ -255,6 +255,12 @@ std::int32_t CSubmissionRun::GetRejected() const
     return m_progress.Rejected();
 }
 
+std::int32_t CSubmissionRun::GetSkipped() const
+{
+    std::scoped_lock guard(m_lock);
+    return m_progress.SkippedCount();
+}
+
 int CSubmissionRun::OnSubmissionStart()
 {
     if (IsShuttingDown())

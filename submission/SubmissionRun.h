@@ -95,6 +95,7 @@ public:
     std::int32_t GetDone() const;
     std::int32_t GetAccepted() const;
     std::int32_t GetRejected() const;
+    std::int32_t GetSkipped() const;
 
     // A site time-out in seconds for this process only, in place of the setting (which is then
     // neither used nor changed): Start puts it into the pass's value. nullopt: the setting's.

@@ -862,6 +862,11 @@ private slots:
         QTest::newRow("parallel out of range") << QStringList { "--headless", "--parallel",
             "9" } << true << 2 << QByteArray("quellix: --parallel needs a number of sites from 1 to 8\n");
         QTest::newRow("no display") << QStringList {} << false << 2 << QByteArray("quellix: no display found");
+        QTest::newRow("min-accepted not a number") << QStringList { "--headless", "--min-accepted", "-1" } << true << 2
+                                                   << QByteArray("quellix: --min-accepted needs a number of sites\n");
+        QTest::newRow("email without a pass")
+            << QStringList { "--email", "me@me.example" } << true << 2
+            << QByteArray("quellix: --email works only with --headless or --check-pad\n");
     }
     void commandLine()
     {
@@ -1056,7 +1061,8 @@ private slots:
         QCOMPARE(pass(), 0);
         QCOMPARE(requests(), QList<std::size_t>({ 1, 1, 1 }));
 
-        QCOMPARE(pass(), 0);
+        // The two sites skipped count as accepted.
+        QCOMPARE(pass({ "--min-accepted", "2" }), 0);
         QCOMPARE(requests(), QList<std::size_t>({ 1, 2, 1 }));
         const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
         const auto skipped
@@ -1164,6 +1170,28 @@ private slots:
         const QStringList files = QDir(m_dir->Path()).entryList(QDir::Files);
         QVERIFY2(!files.contains("settings.ini") && !files.contains("categories.dat"), qPrintable(files.join(' ')));
         QCOMPARE(m_dir->Read(QStringLiteral("servers.dat")), servers);
+    }
+
+    // --min-accepted: a finished pass with fewer sites accepted exits 3; a refused one still 1.
+    void minAccepted_data()
+    {
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<int>("categoryIndex");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("enough") << "2" << 0 << 0;
+        QTest::newRow("too few") << "3" << 0 << 3;
+        QTest::newRow("refused goes first") << "3" << -1 << 1;
+    }
+    void minAccepted()
+    {
+        QFETCH(QString, minimum);
+        QFETCH(int, categoryIndex);
+        QFETCH(int, exitCode);
+        RunFiles files;
+        files.categoryIndex = categoryIndex;
+        Start(files, { "--min-accepted", minimum });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), exitCode);
     }
 
     // --site-health prints every site with its health and last result, before any pass ("never
