@@ -58,6 +58,8 @@ constexpr OptionRow kOptions[] = {
     { CCommandLine::MinAccepted, nullptr, "min-accepted", "N", "a number of sites",
         "with --headless: a pass that finishes with fewer than N sites accepted (sites skipped because they "
         "already accepted this version count as accepted) exits with status 3" },
+    { CCommandLine::JUnit, nullptr, "junit", "FILE", "a file",
+        "with --headless: write a JUnit XML file of the pass, one test case per site" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -86,7 +88,7 @@ const char kSynopsis[]
     = "Usage: quellix [options]\n"
       "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
       "               [--resend] [--pad-url URL] [--email ADDRESS] [--category NAME] [--min-accepted N]\n"
-      "               [options]\n"
+      "               [--junit FILE] [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
       "       quellix --check-pad [URL] [--pad-url URL] [--category NAME] [options]\n"
       "       quellix --site-health [options]\n"
@@ -199,6 +201,8 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--no-pad-check works only with --headless");
     if (m_error.isEmpty() && IsSet(MinAccepted) && !MinAcceptedSites())
         m_error = QStringLiteral("--min-accepted needs a number of sites");
+    if (m_error.isEmpty() && IsSet(JUnit) && !IsSet(Headless))
+        m_error = QStringLiteral("--junit works only with --headless");
     if (m_error.isEmpty() && IsSet(MinAccepted) && !IsSet(Headless))
         m_error = QStringLiteral("--min-accepted works only with --headless");
     for (const Option option : { PadUrl, Email, Category }) {

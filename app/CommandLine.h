@@ -29,6 +29,7 @@ public:
         Email,
         Category,
         MinAccepted,
+        JUnit,
         CheckPad,
         SiteHealth,
         NoSandbox,

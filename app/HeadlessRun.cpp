@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QEventLoop>
+#include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <csignal>
@@ -14,6 +16,7 @@
 CHeadlessRun::CHeadlessRun(CSession& session)
     : m_session(session)
     , m_view(session)
+    , m_results(session)
     , m_signals({ SIGINT, SIGTERM, SIGHUP })
 {
     connect(&m_signals, &CSignalNotifier::Raised, this, &CHeadlessRun::OnInterrupt);
@@ -47,6 +50,7 @@ int CHeadlessRun::Exec()
         if (m_nExitCode == ExitFinished && outcome == CSession::OutcomeFinished && m_minAccepted
             && m_session.AcceptedOrSkipped() < *m_minAccepted)
             m_nExitCode = ExitTooFewAccepted;
+        WritePipelineFiles(report);
         if (!report.isEmpty()) {
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
             if (const QString page = m_session.HistoryPage(); m_session.HistoryPageWritten() && !page.isEmpty())
@@ -78,11 +82,37 @@ int CHeadlessRun::Close(int exitCode)
     // the log closed.
     m_view.Shutdown();
     m_session.Shutdown();
-    const QStringList unsaved = m_session.UnsavedFiles();
+    QStringList unsaved = m_session.UnsavedFiles();
+    if (!m_strNotWritten.isEmpty())
+        unsaved << m_strNotWritten;
     if (unsaved.isEmpty())
         return exitCode;
     ConsoleOutput::Print(stderr, QStringLiteral("quellix: not saved: ") + unsaved.join(QStringLiteral(", ")));
     return exitCode == ExitFinished || exitCode == ExitTooFewAccepted ? ExitNotSaved : exitCode;
+}
+
+void CHeadlessRun::WritePipelineFiles(const QString& reportPath)
+{
+    if (!m_strJUnitFile.isEmpty()) {
+        QSaveFile file(m_strJUnitFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(m_results.JUnit(m_session.PadUrl())) < 0 || !file.commit()) {
+            m_strNotWritten = m_strJUnitFile;
+            ConsoleOutput::Print(stderr,
+                QStringLiteral("quellix: the JUnit file %1 could not be written: %2")
+                    .arg(m_strJUnitFile, file.errorString()));
+        }
+    }
+    // The run's page of a CI system that offers one; a summary that cannot be written is only a
+    // warning.
+    const QString summary = qEnvironmentVariable("GITHUB_STEP_SUMMARY");
+    if (summary.isEmpty())
+        return;
+    QFile file(summary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)
+        || file.write(m_results.StepSummary(reportPath).toUtf8()) < 0 || !file.flush())
+        ConsoleOutput::Print(stderr,
+            QStringLiteral("quellix: warning: the step summary %1 could not be written: %2")
+                .arg(summary, file.errorString()));
 }
 
 bool CHeadlessRun::CheckPad()

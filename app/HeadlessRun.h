@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleView.h"
+#include "console/PassResults.h"
 #include "platform/SignalNotifier.h"
 
 #include <QObject>
@@ -50,16 +51,22 @@ public:
     // --min-accepted: the sites a finished pass must have accepted (or skipped, having accepted
     // before) to exit 0.
     void SetMinAccepted(std::optional<int> sites) { m_minAccepted = sites; }
+    // --junit: the JUnit XML file written when the pass ends (empty: none). One that cannot be
+    // written is told on stderr and makes a finished pass exit ExitNotSaved.
+    void SetJUnitFile(const QString& path) { m_strJUnitFile = path; }
 
 private:
     void OnInterrupt(int signalNumber);
     // Prints the findings; false (the pass must not start) on an error or a Ctrl-C.
     bool CheckPad();
+    // The pass ended: the JUnit file and the step summary of the run's page (GITHUB_STEP_SUMMARY).
+    void WritePipelineFiles(const QString& reportPath);
     // Ends the session as the program's end does and gives `exitCode` back.
     int Close(int exitCode);
 
     CSession& m_session;
     CConsoleView m_view;
+    CPassResults m_results;
     CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;
@@ -67,6 +74,8 @@ private:
     bool m_bRetryFailed = false;
     bool m_bPadCheck = true;
     std::optional<int> m_minAccepted;
+    QString m_strJUnitFile;
+    QString m_strNotWritten; // the JUnit file, when it could not be written
     CPadCheck* m_pPadCheck = nullptr; // while the PAD is being checked
     int m_nExitCode = ExitFinished;
     bool m_bDone = false;

@@ -112,6 +112,7 @@ int main(int argc, char* argv[])
         run.SetRetryFailed(commandLine.IsSet(CCommandLine::RetryFailed));
         run.SetPadCheck(!commandLine.IsSet(CCommandLine::NoPadCheck));
         run.SetMinAccepted(commandLine.MinAcceptedSites());
+        run.SetJUnitFile(commandLine.Value(CCommandLine::JUnit));
         return run.Exec();
     }
     session.SetSiteTimeoutOverride(commandLine.SiteTimeoutSeconds());

@@ -1194,6 +1194,37 @@ private slots:
         QCOMPARE(Finish(), exitCode);
     }
 
+    // For a pipeline: --junit writes a JUnit XML file that CI systems read (checked against their
+    // schema), and GITHUB_STEP_SUMMARY gets the totals, the failed sites and the report's path.
+    void pipelineFiles()
+    {
+        const QString schema = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shared/reference/junit-10.xsd");
+        const QString junit = m_dir->FilePath(QStringLiteral("junit.xml"));
+        const QString summary = m_dir->FilePath(QStringLiteral("summary.md"));
+        m_dir->Write(QStringLiteral("summary.md"), "earlier step\n");
+        Start({}, { "--junit", junit }, { "GITHUB_STEP_SUMMARY=" + summary });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        const QByteArray xml = m_dir->Read(QStringLiteral("junit.xml"));
+        QVERIFY2(xml.contains("tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"0\""), xml.constData());
+        QVERIFY2(xml.contains("<testcase classname=\"127.0.0.1\" name=\"" + Site(2).toUtf8() + "\" time=\""),
+            xml.constData());
+        QVERIFY2(xml.contains("<failure type=\"rejected\" message=\"rejected\""), xml.constData());
+        if (!QFileInfo::exists(schema))
+            QSKIP(qPrintable("no JUnit schema at " + schema));
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), { "--noout", "--schema", schema, junit });
+        QVERIFY(lint.waitForFinished(30000));
+        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+
+        const QByteArray markdown = m_dir->Read(QStringLiteral("summary.md"));
+        const QByteArray report = ReportLine().mid(8, ReportLine().indexOf('\n') - 8);
+        QCOMPARE(markdown,
+            "earlier step\n### Quellix pass\n\n3 sites: 2 accepted, 1 failed, 0 skipped.\n\n| Site | Outcome | Detail "
+            "|\n|---|---|---|\n| "
+                + Site(2).toUtf8() + " | rejected |  |\n\nReport: `" + report + "`\n\n");
+    }
+
     // --site-health prints every site with its health and last result, before any pass ("never
     // sent") and after one, and writes nothing.
     void siteHealth()
