@@ -60,6 +60,8 @@ constexpr OptionRow kOptions[] = {
         "already accepted this version count as accepted) exits with status 3" },
     { CCommandLine::JUnit, nullptr, "junit", "FILE", "a file",
         "with --headless: write a JUnit XML file of the pass, one test case per site" },
+    { CCommandLine::Quiet, nullptr, "quiet", nullptr, nullptr,
+        "with --headless: print only the messages and the summary, no status rows" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -88,7 +90,7 @@ const char kSynopsis[]
     = "Usage: quellix [options]\n"
       "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
       "               [--resend] [--pad-url URL] [--email ADDRESS] [--category NAME] [--min-accepted N]\n"
-      "               [--junit FILE] [options]\n"
+      "               [--junit FILE] [--quiet] [options]\n"
       "       quellix --update-servers SOURCE [options]\n"
       "       quellix --check-pad [URL] [--pad-url URL] [--category NAME] [options]\n"
       "       quellix --site-health [options]\n"
@@ -201,6 +203,8 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--no-pad-check works only with --headless");
     if (m_error.isEmpty() && IsSet(MinAccepted) && !MinAcceptedSites())
         m_error = QStringLiteral("--min-accepted needs a number of sites");
+    if (m_error.isEmpty() && IsSet(Quiet) && !IsSet(Headless))
+        m_error = QStringLiteral("--quiet works only with --headless");
     if (m_error.isEmpty() && IsSet(JUnit) && !IsSet(Headless))
         m_error = QStringLiteral("--junit works only with --headless");
     if (m_error.isEmpty() && IsSet(MinAccepted) && !IsSet(Headless))

@@ -30,6 +30,7 @@ public:
         Category,
         MinAccepted,
         JUnit,
+        Quiet,
         CheckPad,
         SiteHealth,
         NoSandbox,

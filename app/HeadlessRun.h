@@ -54,6 +54,8 @@ public:
     // --junit: the JUnit XML file written when the pass ends (empty: none). One that cannot be
     // written is told on stderr and makes a finished pass exit ExitNotSaved.
     void SetJUnitFile(const QString& path) { m_strJUnitFile = path; }
+    // --quiet: only the messages and the summary.
+    void SetQuiet(bool quiet) { m_view.SetQuiet(quiet); }
 
 private:
     void OnInterrupt(int signalNumber);

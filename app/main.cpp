@@ -113,6 +113,7 @@ int main(int argc, char* argv[])
         run.SetPadCheck(!commandLine.IsSet(CCommandLine::NoPadCheck));
         run.SetMinAccepted(commandLine.MinAcceptedSites());
         run.SetJUnitFile(commandLine.Value(CCommandLine::JUnit));
+        run.SetQuiet(commandLine.IsSet(CCommandLine::Quiet));
         return run.Exec();
     }
     session.SetSiteTimeoutOverride(commandLine.SiteTimeoutSeconds());

@@ -2,11 +2,66 @@
 
 #include <QByteArray>
 
+#include <mutex>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex s_mutex;
+QByteArray s_status; // what the status line shows now, as written; empty: none
+
+const char kClear[] = "\r\x1b[K";
+
+void Write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 void ConsoleOutput::Print(std::FILE* stream, const QString& text)
 {
     QByteArray bytes = text.toLocal8Bit();
     if (!bytes.endsWith('\n'))
         bytes += '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    std::scoped_lock guard(s_mutex);
+    if (!s_status.isEmpty())
+        Write(stdout, kClear);
+    Write(stream, bytes);
+    if (!s_status.isEmpty())
+        Write(stdout, s_status);
+}
+
+bool ConsoleOutput::IsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool ConsoleOutput::UseColour()
+{
+    return IsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR")
+        && qEnvironmentVariable("TERM") != QLatin1String("dumb");
+}
+
+int ConsoleOutput::TerminalWidth()
+{
+    winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+void ConsoleOutput::SetStatusLine(const QString& line)
+{
+    if (!IsTerminal())
+        return;
+    // One character short of the width: a terminal that wraps at the last column would scroll.
+    const QByteArray bytes = line.left(std::max(TerminalWidth() - 1, 1)).toLocal8Bit();
+    std::scoped_lock guard(s_mutex);
+    if (bytes == s_status)
+        return;
+    Write(stdout, QByteArray(kClear) + bytes);
+    s_status = bytes;
 }

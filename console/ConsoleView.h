@@ -4,6 +4,7 @@
 #include "session/ISessionPrompt.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <mutex>
@@ -29,6 +30,9 @@ public:
     // failure), and questions are answered No at once.
     void Shutdown();
 
+    // --quiet: only the messages and the summary, no status rows.
+    void SetQuiet(bool quiet) { m_bQuiet = quiet; }
+
     // ISessionPrompt
     bool AskYesNo(const QString& text) override;
 
@@ -40,8 +44,19 @@ private:
     // One line of standard input; false at its end or once a question is cut short.
     bool ReadAnswerLine(QByteArray* line);
 
+    // On a terminal: the status line at the bottom, drawn again as the pass goes.
+    void ShowStatus();
+
     std::mutex m_mutex;
     bool m_bShutDown = false;
+    bool m_bQuiet = false;
+    // The pass as the status line shows it (the user-interface thread).
+    int m_nTotal = 0;
+    int m_nDone = 0;
+    int m_nAccepted = 0;
+    int m_nFailed = 0;
+    int m_nInProgress = 0;
+    QElapsedTimer m_clock; // since the pass started
     // Written to (never read) to cut a question short: it stays readable.
     int m_cutFds[2] = { -1, -1 };
 };

@@ -1225,6 +1225,49 @@ private slots:
                 + Site(2).toUtf8() + " | rejected |  |\n\nReport: `" + report + "`\n\n");
     }
 
+    // On a terminal (here a pseudo-terminal made by script(1)): the outcome words are coloured and a
+    // status line is drawn in place, cleared before each row; NO_COLOR and TERM=dumb take the colour
+    // away; --quiet leaves the rows out. In a pipe none of this appears (every other test here).
+    void terminal_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("colour") << QStringList { "TERM=xterm", "NO_COLOR=" } << QStringList() << true << true;
+        QTest::newRow("NO_COLOR") << QStringList { "TERM=xterm", "NO_COLOR=1" } << QStringList() << false << true;
+        QTest::newRow("TERM=dumb") << QStringList { "TERM=dumb", "NO_COLOR=" } << QStringList() << false << true;
+        QTest::newRow("quiet") << QStringList { "TERM=xterm", "NO_COLOR=" } << QStringList { "--quiet" } << false
+                               << false;
+    }
+    void terminal()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, extra);
+        QFETCH(bool, colour);
+        QFETCH(bool, rows);
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
+        files.Write(*m_dir);
+        const QString command
+            = (QStringList { HeadlessProcess::Program(), "--headless", "--data-dir", m_dir->Path() } + extra)
+                  .join(u' ');
+        m_process = std::make_unique<QProcess>();
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        m_process->setProcessEnvironment(variables);
+        m_process->start(QStringLiteral("script"), { "-q", "-e", "-c", command, "/dev/null" });
+        QVERIFY(m_process->waitForStarted(10000));
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QVERIFY2(m_out.contains("\r\x1b[K1 of 3 done, "), m_out.constData());
+        QVERIFY2(m_out.contains("Submission to 3 sites completed!"), m_out.constData());
+        QCOMPARE(m_out.contains("\x1b[32maccepted\x1b[0m") && m_out.contains("\x1b[31mrejected\x1b[0m"), colour);
+        QCOMPARE(m_out.contains("\x1b[3"), colour);
+        QCOMPARE(m_out.contains("SUBMITTING\t" + Site(2).toUtf8()), rows);
+    }
+
     // --site-health prints every site with its health and last result, before any pass ("never
     // sent") and after one, and writes nothing.
     void siteHealth()
