@@ -209,7 +209,9 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--junit works only with --headless");
     if (m_error.isEmpty() && IsSet(MinAccepted) && !IsSet(Headless))
         m_error = QStringLiteral("--min-accepted works only with --headless");
-    for (const Option option : { PadUrl, Email, Category }) {
+    if (m_error.isEmpty() && IsSet(Email) && !IsSet(Headless))
+        m_error = QStringLiteral("--email works only with --headless");
+    for (const Option option : { PadUrl, Category }) {
         if (m_error.isEmpty() && IsSet(option) && !IsSet(Headless) && !IsSet(CheckPad))
             m_error = QStringLiteral("--%1 works only with --headless or --check-pad")
                           .arg(QLatin1String(RowOf(option).longName));
@@ -219,14 +221,16 @@ bool CCommandLine::Parse(const QStringList& arguments)
 
 std::optional<QString> CCommandLine::PassValue(Option option) const
 {
+    // Trimmed, as a category read from categories.dat is: a value from a file with CR LF line ends
+    // keeps no CR.
     if (IsSet(option))
-        return Value(option);
+        return Value(option).trimmed();
     const char* variable = option == PadUrl ? "QUELLIX_PAD_URL"
         : option == Email                   ? "QUELLIX_EMAIL"
         : option == Category                ? "QUELLIX_CATEGORY"
                                             : nullptr;
-    if (variable && !qEnvironmentVariableIsEmpty(variable))
-        return qEnvironmentVariable(variable);
+    if (const QString value = variable ? qEnvironmentVariable(variable).trimmed() : QString(); !value.isEmpty())
+        return value;
     return std::nullopt;
 }
 

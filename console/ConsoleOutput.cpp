@@ -9,7 +9,13 @@
 namespace {
 
 std::mutex s_mutex;
-QByteArray s_status; // what the status line shows now, as written; empty: none
+QByteArray s_status; // what the status line shows, as written; empty: none
+bool s_suspended = false; // not drawn while a question waits
+
+bool Shown()
+{
+    return !s_status.isEmpty() && !s_suspended;
+}
 
 const char kClear[] = "\r\x1b[K";
 
@@ -27,10 +33,10 @@ void ConsoleOutput::Print(std::FILE* stream, const QString& text)
     if (!bytes.endsWith('\n'))
         bytes += '\n';
     std::scoped_lock guard(s_mutex);
-    if (!s_status.isEmpty())
+    if (Shown())
         Write(stdout, kClear);
     Write(stream, bytes);
-    if (!s_status.isEmpty())
+    if (Shown())
         Write(stdout, s_status);
 }
 
@@ -62,6 +68,17 @@ void ConsoleOutput::SetStatusLine(const QString& line)
     std::scoped_lock guard(s_mutex);
     if (bytes == s_status)
         return;
-    Write(stdout, QByteArray(kClear) + bytes);
+    if (!s_suspended)
+        Write(stdout, QByteArray(kClear) + bytes);
     s_status = bytes;
+}
+
+void ConsoleOutput::SuspendStatusLine(bool suspend)
+{
+    std::scoped_lock guard(s_mutex);
+    if (suspend == s_suspended)
+        return;
+    s_suspended = suspend;
+    if (!s_status.isEmpty())
+        Write(stdout, suspend ? QByteArray(kClear) : kClear + s_status);
 }

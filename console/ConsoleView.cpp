@@ -159,7 +159,11 @@ bool CConsoleView::AskYesNo(const QString& text)
 {
     const CMessage question = CMessage::Confirmation(text);
     QByteArray line;
-    if (!PrintLine(question.caption + QStringLiteral(": ") + question.text, false) || !ReadAnswerLine(&line))
+    ConsoleOutput::SuspendStatusLine(true);
+    const bool answered
+        = PrintLine(question.caption + QStringLiteral(": ") + question.text, false) && ReadAnswerLine(&line);
+    ConsoleOutput::SuspendStatusLine(false);
+    if (!answered)
         return false;
     const QByteArray answer = line.trimmed().toLower();
     return answer == "y" || answer == "yes";

@@ -864,9 +864,8 @@ private slots:
         QTest::newRow("no display") << QStringList {} << false << 2 << QByteArray("quellix: no display found");
         QTest::newRow("min-accepted not a number") << QStringList { "--headless", "--min-accepted", "-1" } << true << 2
                                                    << QByteArray("quellix: --min-accepted needs a number of sites\n");
-        QTest::newRow("email without a pass")
-            << QStringList { "--email", "me@me.example" } << true << 2
-            << QByteArray("quellix: --email works only with --headless or --check-pad\n");
+        QTest::newRow("email without a pass") << QStringList { "--email", "me@me.example" } << true << 2
+                                              << QByteArray("quellix: --email works only with --headless\n");
     }
     void commandLine()
     {
@@ -1266,6 +1265,26 @@ private slots:
         QCOMPARE(m_out.contains("\x1b[32maccepted\x1b[0m") && m_out.contains("\x1b[31mrejected\x1b[0m"), colour);
         QCOMPARE(m_out.contains("\x1b[3"), colour);
         QCOMPARE(m_out.contains("SUBMITTING\t" + Site(2).toUtf8()), rows);
+    }
+
+    // A history that is no database any more is moved aside, said once, and the pass goes on with
+    // a new one, sending to every site.
+    void damagedHistoryIsMovedAside()
+    {
+        m_dir->Write(QStringLiteral("history.sqlite"), QByteArray(8192, 'x'));
+        Start();
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        QVERIFY2(
+            m_out.startsWith("Information: The history of passes (history.sqlite) was damaged: it was moved aside as "
+                + m_dir->FilePath(QStringLiteral("history.sqlite.damaged-")).toUtf8()),
+            m_out.constData());
+        QCOMPARE(m_out.count("Information: The history"), qsizetype(1));
+        QVERIFY(m_out.contains(Row("DONE", 3)));
+        QCOMPARE(m_server->RequestsTo("/one.php").size(), std::size_t(1));
+        const QStringList aside = QDir(m_dir->Path()).entryList({ "history.sqlite.damaged-*" }, QDir::Files);
+        QCOMPARE(aside.size(), qsizetype(1));
+        QCOMPARE(m_dir->Read(aside.first()), QByteArray(8192, 'x'));
     }
 
     // --site-health prints every site with its health and last result, before any pass ("never

@@ -359,7 +359,11 @@ private slots:
         QCOMPARE(f.view.boxes,
             QStringList({ "Submission to 3 sites completed!\n1 sites accepted, 0 sites rejected the pad, 2 sites "
                           "skipped." }));
-        QCOMPARE(f.browser.Requests().size(), qsizetype(1));
+        // One request, through whichever slot took the site.
+        qsizetype requests = f.browser.Requests().size();
+        for (ScriptedBrowser& slot : f.slotBrowsers)
+            requests += slot.Requests().size();
+        QCOMPARE(requests, qsizetype(1));
         QVERIFY(f.Log().contains("SKIPPED: " + kSite3 + " (already accepted 2.1 on 2026-12-02)"));
         QCOMPARE(f.view.results.first().detail, QStringLiteral("already accepted 2.1 on 2026-12-01"));
 
