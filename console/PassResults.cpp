@@ -7,14 +7,7 @@
 #include <QUrl>
 #include <QXmlStreamWriter>
 
-#include <algorithm>
-
 namespace {
-
-bool Failed(ESiteOutcome outcome)
-{
-    return outcome != ESiteOutcome::accepted && outcome != ESiteOutcome::skipped && outcome != ESiteOutcome::stopped;
-}
 
 QString Seconds(std::int64_t ms)
 {
@@ -50,7 +43,7 @@ QByteArray CPassResults::JUnit(const QString& padUrl) const
     int skipped = 0;
     std::int64_t totalMs = 0;
     for (const auto& [position, site] : m_sites) {
-        failures += Failed(site.outcome) ? 1 : 0;
+        failures += IsFailure(site.outcome) ? 1 : 0;
         skipped += site.outcome == ESiteOutcome::skipped || site.outcome == ESiteOutcome::stopped ? 1 : 0;
         totalMs += site.durationMs;
     }
@@ -74,7 +67,7 @@ QByteArray CPassResults::JUnit(const QString& padUrl) const
         writer.writeAttribute(QStringLiteral("time"), Seconds(site.durationMs));
         const QString word = SiteOutcomeWord(site.outcome);
         const QString detail = EscapeControls(site.detail);
-        if (Failed(site.outcome)) {
+        if (IsFailure(site.outcome)) {
             writer.writeStartElement(QStringLiteral("failure"));
             writer.writeAttribute(QStringLiteral("type"), word);
             writer.writeAttribute(
@@ -98,16 +91,17 @@ QString CPassResults::StepSummary(const QString& reportPath) const
 {
     int accepted = 0;
     int skipped = 0;
+    int failed = 0;
     QString failedRows;
     for (const auto& [position, site] : m_sites) {
         accepted += site.outcome == ESiteOutcome::accepted ? 1 : 0;
         skipped += site.outcome == ESiteOutcome::skipped ? 1 : 0;
-        if (Failed(site.outcome))
-            failedRows += QStringLiteral("| %1 | %2 | %3 |\n")
-                              .arg(Cell(site.scriptUrl), SiteOutcomeWord(site.outcome), Cell(site.detail));
+        if (!IsFailure(site.outcome))
+            continue;
+        ++failed;
+        failedRows += QStringLiteral("| %1 | %2 | %3 |\n")
+                          .arg(Cell(site.scriptUrl), SiteOutcomeWord(site.outcome), Cell(site.detail));
     }
-    const auto failed = static_cast<int>(
-        std::count_if(m_sites.begin(), m_sites.end(), [](const auto& entry) { return Failed(entry.second.outcome); }));
     QString text = QStringLiteral("### Quellix pass\n\n%1 sites: %2 accepted, %3 failed, %4 skipped.\n\n")
                        .arg(m_sites.size())
                        .arg(accepted)

@@ -208,14 +208,20 @@ bool CHistory::Prepare(QString* failure, int* code)
         *failure = QStringLiteral("it was made by a newer version of Quellix (schema %1)").arg(version);
         return false;
     }
-    if (version < 1) {
-        for (const char* statement : kSchema) {
+    // One step of the tables; on a failure the whole making is rolled back.
+    const auto step = [&](const auto& statements) {
+        for (const char* statement : statements) {
             if (!query.exec(QString::fromLatin1(statement))) {
                 fail();
                 query.exec(QStringLiteral("ROLLBACK"));
                 return false;
             }
         }
+        return true;
+    };
+    if (version < 1) {
+        if (!step(kSchema))
+            return false;
         // In the same transaction: the passes of runs/ come in exactly once, with the tables.
         if (!ImportRuns(failure)) {
             *code = -1;
@@ -223,15 +229,8 @@ bool CHistory::Prepare(QString* failure, int* code)
             return false;
         }
     }
-    if (version < 2) {
-        for (const char* statement : kSchema2) {
-            if (!query.exec(QString::fromLatin1(statement))) {
-                fail();
-                query.exec(QStringLiteral("ROLLBACK"));
-                return false;
-            }
-        }
-    }
+    if (version < 2 && !step(kSchema2))
+        return false;
     // Later versions add their steps here, each from the version before.
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))
         || !query.exec(QStringLiteral("COMMIT"))) {

@@ -42,12 +42,11 @@ void AddFact(QString& html, const QString& name, const QString& value)
     html += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n").arg(name, Escaped(value));
 }
 
-// The site answered but did not take the PAD, or did not answer.
+// An outcome word of the history that is a failure; no word (a site new to this pass) is none.
 bool Failed(const QString& word)
 {
-    return word == SiteOutcomeWord(ESiteOutcome::rejected) || word == SiteOutcomeWord(ESiteOutcome::httpError)
-        || word == SiteOutcomeWord(ESiteOutcome::noAnswer) || word == SiteOutcomeWord(ESiteOutcome::noPage)
-        || word == SiteOutcomeWord(ESiteOutcome::timedOut);
+    const std::optional<ESiteOutcome> outcome = SiteOutcomeFromWord(word);
+    return outcome && IsFailure(*outcome);
 }
 
 // What changed since the pass before: the sites that accepted then (or were skipped, having
@@ -74,7 +73,7 @@ void AddSinceLastPass(
             passedOver.append(result);
         else if (word == accepted && Failed(then))
             better.append(result);
-        else if (Failed(word) && (then == accepted || then == skipped))
+        else if (IsFailure(result->outcome) && (then == accepted || then == skipped))
             worse.append(result);
     }
     html += QStringLiteral("<h2>Since the last pass</h2>\n");

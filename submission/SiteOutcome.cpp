@@ -27,6 +27,11 @@ QString SiteOutcomeWord(ESiteOutcome outcome)
     return QString();
 }
 
+bool IsFailure(ESiteOutcome outcome)
+{
+    return outcome != ESiteOutcome::accepted && outcome != ESiteOutcome::skipped && outcome != ESiteOutcome::stopped;
+}
+
 std::optional<ESiteOutcome> SiteOutcomeFromWord(const QString& word)
 {
     for (const auto& [value, text] : kWords) {

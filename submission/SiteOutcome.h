@@ -25,6 +25,9 @@ enum class ESiteOutcome {
 QString SiteOutcomeWord(ESiteOutcome outcome);
 // The outcome of a word as SiteOutcomeWord writes it; nullopt for any other text.
 std::optional<ESiteOutcome> SiteOutcomeFromWord(const QString& word);
+// The site answered but did not take the PAD, or did not answer: neither accepted, nor skipped
+// (it had accepted before), nor stopped (it was not done).
+bool IsFailure(ESiteOutcome outcome);
 
 // How a request method judged one site: the outcome and what goes with it.
 struct CJudgement {

@@ -27,24 +27,32 @@ CSiteScheduler::CSiteScheduler(
     }
 }
 
+bool CSiteScheduler::HostFree(std::size_t site, Clock::time_point now) const
+{
+    const Host& host = m_hosts[m_siteHost[site]];
+    return !host.busy && (!host.started || now - *host.started >= m_delay);
+}
+
+std::size_t CSiteScheduler::Begin(std::size_t site)
+{
+    m_state[site] = State::inProgress;
+    ++m_nInProgress;
+    return site;
+}
+
 std::optional<std::size_t> CSiteScheduler::Take(Clock::time_point now)
 {
     for (std::size_t i = 0; i < m_state.size(); ++i) {
         if (m_state[i] != State::waiting)
             continue;
-        if (IsPassedOver(i)) {
-            m_state[i] = State::inProgress;
-            ++m_nInProgress;
-            return i;
-        }
-        Host& host = m_hosts[m_siteHost[i]];
-        if (host.busy || (host.started && now - *host.started < m_delay))
+        if (IsPassedOver(i))
+            return Begin(i);
+        if (!HostFree(i, now))
             continue;
+        Host& host = m_hosts[m_siteHost[i]];
         host.busy = true;
         host.started = now;
-        m_state[i] = State::inProgress;
-        ++m_nInProgress;
-        return i;
+        return Begin(i);
     }
     return std::nullopt;
 }
@@ -54,14 +62,10 @@ std::optional<std::size_t> CSiteScheduler::TakePassedOver(Clock::time_point now)
     for (std::size_t i = 0; i < m_state.size(); ++i) {
         if (m_state[i] != State::waiting)
             continue;
-        if (IsPassedOver(i)) {
-            m_state[i] = State::inProgress;
-            ++m_nInProgress;
-            return i;
-        }
+        if (IsPassedOver(i))
+            return Begin(i);
         // A site that may go now comes first; one whose host is busy or waits its delay does not.
-        const Host& host = m_hosts[m_siteHost[i]];
-        if (!host.busy && (!host.started || now - *host.started >= m_delay))
+        if (HostFree(i, now))
             return std::nullopt;
     }
     return std::nullopt;

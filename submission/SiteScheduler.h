@@ -47,6 +47,11 @@ private:
     };
     enum class State { waiting, inProgress, done };
 
+    // Whether the host of `site` may start a site at `now`: not busy, its delay run out.
+    bool HostFree(std::size_t site, Clock::time_point now) const;
+    // Puts `site` in progress and gives it back.
+    std::size_t Begin(std::size_t site);
+
     std::vector<std::size_t> m_siteHost; // per site: its index in m_hosts
     std::vector<Host> m_hosts;
     std::vector<State> m_state;
