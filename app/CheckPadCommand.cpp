@@ -1,6 +1,7 @@
 #include "app/CheckPadCommand.h"
 
 #include "console/ConsoleOutput.h"
+#include "console/JsonEvents.h"
 #include "pad/PadCheck.h"
 #include "settings/AppSettings.h"
 
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
-int RunCheckPadCommand(const QString& url, const QString& category)
+int RunCheckPadCommand(const QString& url, const QString& category, bool json)
 {
     QString address = url;
     if (address.isEmpty()) {
@@ -21,6 +22,12 @@ int RunCheckPadCommand(const QString& url, const QString& category)
     CPadCheck check;
     check.Start(address, category, QDate::currentDate());
     check.WaitForFinished();
-    ConsoleOutput::Print(stdout, check.GetFindingLines() + check.GetVerdict());
+    if (json) {
+        for (const CPadFinding& finding : check.GetFindings())
+            CJsonEvents::Print(CJsonEvents::PadFindingLine(finding));
+        CJsonEvents::Print(CJsonEvents::PadVerdictLine(check.GetFindings()));
+    } else {
+        ConsoleOutput::Print(stdout, check.GetFindingLines() + check.GetVerdict());
+    }
     return check.HasErrors() ? 1 : 0;
 }

@@ -5,5 +5,6 @@
 // `quellix --check-pad [URL]`: fetches and checks the PAD file at `url` (empty: the setting's PAD
 // URL), prints one line per finding and a verdict, and returns the exit status: 0 without an
 // error, 1 with errors or when the file cannot be fetched. `category`, when given, is compared with
-// the PAD's as a pass's would be. Needs a QCoreApplication and the data folder.
-int RunCheckPadCommand(const QString& url, const QString& category = QString());
+// the PAD's as a pass's would be. With `json`, one "pad-finding" object per finding and a
+// "pad-verdict" object, as JSON Lines. Needs a QCoreApplication and the data folder.
+int RunCheckPadCommand(const QString& url, const QString& category = QString(), bool json = false);

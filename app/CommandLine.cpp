@@ -62,6 +62,10 @@ constexpr OptionRow kOptions[] = {
         "with --headless: write a JUnit XML file of the pass, one test case per site" },
     { CCommandLine::Quiet, nullptr, "quiet", nullptr, nullptr,
         "with --headless: print only the messages and the summary, no status rows" },
+    { CCommandLine::Json, nullptr, "json", nullptr, nullptr,
+        "with --headless, --check-pad, --update-servers or --site-health: print JSON Lines on standard output, one "
+        "object per event with \"event\" first (doc/quellix-events.schema.json); text for people goes to standard "
+        "error" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -209,6 +213,9 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--junit works only with --headless");
     if (m_error.isEmpty() && IsSet(MinAccepted) && !IsSet(Headless))
         m_error = QStringLiteral("--min-accepted works only with --headless");
+    if (m_error.isEmpty() && IsSet(Json) && !IsSet(Headless) && !IsSet(CheckPad) && !IsSet(UpdateServers)
+        && !IsSet(SiteHealth))
+        m_error = QStringLiteral("--json works only with --headless, --check-pad, --update-servers or --site-health");
     if (m_error.isEmpty() && IsSet(Email) && !IsSet(Headless))
         m_error = QStringLiteral("--email works only with --headless");
     for (const Option option : { PadUrl, Category }) {

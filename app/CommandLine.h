@@ -31,6 +31,7 @@ public:
         MinAccepted,
         JUnit,
         Quiet,
+        Json,
         CheckPad,
         SiteHealth,
         NoSandbox,

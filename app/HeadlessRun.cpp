@@ -38,7 +38,7 @@ int CHeadlessRun::Exec()
         QString refusal;
         retry = m_session.FailedSitesOfLastPass(&refusal);
         if (!retry) {
-            ConsoleOutput::Print(stdout, refusal);
+            Refuse(refusal);
             return Close(ExitRefused);
         }
     }
@@ -51,7 +51,8 @@ int CHeadlessRun::Exec()
             && m_session.AcceptedOrSkipped() < *m_minAccepted)
             m_nExitCode = ExitTooFewAccepted;
         WritePipelineFiles(report);
-        if (!report.isEmpty()) {
+        // With --json the paths are in the last event.
+        if (!report.isEmpty() && !m_pJson) {
             ConsoleOutput::Print(stdout, QStringLiteral("Report: ") + report);
             if (const QString page = m_session.HistoryPage(); m_session.HistoryPageWritten() && !page.isEmpty())
                 ConsoleOutput::Print(stdout, QStringLiteral("History: ") + page);
@@ -76,8 +77,25 @@ int CHeadlessRun::Exec()
     return Close(m_nExitCode);
 }
 
+void CHeadlessRun::SetJson(bool json)
+{
+    m_pJson = json ? std::make_unique<CJsonEvents>(m_session) : nullptr;
+    if (json)
+        m_view.SetToStandardError();
+}
+
+void CHeadlessRun::Refuse(const QString& reason, bool say)
+{
+    if (say)
+        ConsoleOutput::Print(m_view.Stream(), reason);
+    m_results.Refused(reason);
+}
+
 int CHeadlessRun::Close(int exitCode)
 {
+    // A pass refused or cut short before it started still leaves its files for the pipeline.
+    if (!m_bPipelineFilesWritten)
+        WritePipelineFiles(QString());
     // The run says nothing more; then the session's end: the worker is joined, the files saved,
     // the log closed.
     m_view.Shutdown();
@@ -85,14 +103,19 @@ int CHeadlessRun::Close(int exitCode)
     QStringList unsaved = m_session.UnsavedFiles();
     if (!m_strNotWritten.isEmpty())
         unsaved << m_strNotWritten;
-    if (unsaved.isEmpty())
-        return exitCode;
-    ConsoleOutput::Print(stderr, QStringLiteral("quellix: not saved: ") + unsaved.join(QStringLiteral(", ")));
-    return exitCode == ExitFinished || exitCode == ExitTooFewAccepted ? ExitNotSaved : exitCode;
+    if (!unsaved.isEmpty()) {
+        ConsoleOutput::Print(stderr, QStringLiteral("quellix: not saved: ") + unsaved.join(QStringLiteral(", ")));
+        if (exitCode == ExitFinished || exitCode == ExitTooFewAccepted)
+            exitCode = ExitNotSaved;
+    }
+    if (m_pJson)
+        m_pJson->PassEnded(exitCode, m_results.Refusal(), unsaved);
+    return exitCode;
 }
 
 void CHeadlessRun::WritePipelineFiles(const QString& reportPath)
 {
+    m_bPipelineFilesWritten = true;
     if (!m_strJUnitFile.isEmpty()) {
         QSaveFile file(m_strJUnitFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(m_results.JUnit(m_session.PadUrl())) < 0 || !file.commit()) {
@@ -122,15 +145,20 @@ bool CHeadlessRun::CheckPad()
     check.Start(m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate());
     check.WaitForFinished();
     m_pPadCheck = nullptr;
-    if (check.IsAborted())
+    if (check.IsAborted()) {
+        Refuse(QStringLiteral("Interrupted while the PAD was checked."), false);
         return false;
+    }
     if (const QString text = check.GetFindingLines(); !text.isEmpty())
-        ConsoleOutput::Print(stdout, text);
+        ConsoleOutput::Print(m_view.Stream(), text);
+    if (m_pJson) {
+        for (const CPadFinding& finding : check.GetFindings())
+            m_pJson->PadFinding(finding);
+    }
     m_session.NotePadProgram(check);
     if (!check.HasErrors())
         return true;
-    ConsoleOutput::Print(
-        stdout, check.GetVerdict() + QStringLiteral(" No site was contacted (--no-pad-check starts anyway)."));
+    Refuse(check.GetVerdict() + QStringLiteral(" No site was contacted (--no-pad-check starts anyway)."));
     return false;
 }
 

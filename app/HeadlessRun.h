@@ -1,12 +1,14 @@
 #pragma once
 
 #include "console/ConsoleView.h"
+#include "console/JsonEvents.h"
 #include "console/PassResults.h"
 #include "platform/SignalNotifier.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CPadCheck;
@@ -56,19 +58,27 @@ public:
     void SetJUnitFile(const QString& path) { m_strJUnitFile = path; }
     // --quiet: only the messages and the summary.
     void SetQuiet(bool quiet) { m_view.SetQuiet(quiet); }
+    // --json: the events on standard output as JSON Lines, the text for people on standard error.
+    void SetJson(bool json);
 
 private:
     void OnInterrupt(int signalNumber);
     // Prints the findings; false (the pass must not start) on an error or a Ctrl-C.
     bool CheckPad();
-    // The pass ended: the JUnit file and the step summary of the run's page (GITHUB_STEP_SUMMARY).
+    // The pass ended or was refused: the JUnit file and the step summary of the run's page
+    // (GITHUB_STEP_SUMMARY).
     void WritePipelineFiles(const QString& reportPath);
+    // The run refuses the pass itself: said (unless `say` is false), and kept for the pipeline's
+    // files and the last event.
+    void Refuse(const QString& reason, bool say = true);
     // Ends the session as the program's end does and gives `exitCode` back.
     int Close(int exitCode);
 
     CSession& m_session;
     CConsoleView m_view;
     CPassResults m_results;
+    std::unique_ptr<CJsonEvents> m_pJson; // with --json
+    bool m_bPipelineFilesWritten = false;
     CSignalNotifier m_signals;
     int m_nInterrupts = 0;
     int m_nSiteTimeout = kDefaultSiteTimeout;

@@ -1,6 +1,7 @@
 #include "app/SiteHealthCommand.h"
 
 #include "console/ConsoleOutput.h"
+#include "console/JsonEvents.h"
 #include "data/ServerList.h"
 #include "history/History.h"
 #include "platform/ControlEscape.h"
@@ -11,7 +12,7 @@
 
 #include <QStringList>
 
-int RunSiteHealthCommand()
+int RunSiteHealthCommand(bool json)
 {
     const CStandardMethods standard;
     CDatabaseFiles files;
@@ -38,6 +39,20 @@ int RunSiteHealthCommand()
     QString text;
     for (const QString& url : std::as_const(urls)) {
         const CSiteHealth site = health.value(url);
+        if (json) {
+            CJsonEvents::Print(CJsonLine("site-health")
+                                   .Add("scriptUrl", url)
+                                   .Add("health", site.HealthText())
+                                   .Add("lastResult", site.LastResultText())
+                                   .Add("setAside", setAside.contains(url))
+                                   .AddOrNull("lastOutcome", site.sent ? site.last.outcome : QString())
+                                   .Add("lastHttpStatus", site.sent ? site.last.httpStatus : 0)
+                                   .AddTime("lastTime", site.sent ? site.last.started : QDateTime())
+                                   .AddOrNull("acceptedVersion", site.accepted ? site.lastAccepted.version : QString())
+                                   .AddTime("acceptedTime", site.accepted ? site.lastAccepted.started : QDateTime())
+                                   .Add("noPagePasses", site.noPageRun));
+            continue;
+        }
         // Marked as the Servers dialog and history.html mark it.
         const QString mark = setAside.contains(url) ? QStringLiteral(" (set aside)") : QString();
         text += EscapeControls(url) + u'\t' + site.HealthText() + mark + u'\t' + site.LastResultText() + u'\n';

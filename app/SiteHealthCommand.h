@@ -5,4 +5,5 @@
 // Writes nothing; a data folder without a history gives "never sent" for every site. Returns the
 // exit status: 0, or 1 when servers.dat or the history cannot be read (nothing is printed then). Needs a
 // QCoreApplication and the data folder.
-int RunSiteHealthCommand();
+// With `json`, one "site-health" object per site as JSON Lines.
+int RunSiteHealthCommand(bool json = false);

@@ -1,6 +1,7 @@
 #include "app/UpdateServersCommand.h"
 
 #include "console/ConsoleOutput.h"
+#include "console/JsonEvents.h"
 #include "dialogs/UpdateServersDlg.h"
 #include "dialogs/UpdateSourceDlg.h"
 #include "platform/Failure.h"
@@ -43,32 +44,44 @@ bool UpdateServersDatabase(
     return true;
 }
 
-int RunUpdateServersCommand(const QString& source)
+int RunUpdateServersCommand(const QString& source, bool json)
 {
+    const auto fail = [json](const QString& reason) {
+        ConsoleOutput::Print(stderr, reason + QLatin1Char('\n') + kNothingChanged);
+        if (json)
+            CJsonEvents::Print(CJsonLine("servers-update").Add("updated", false).Add("error", reason));
+        return 1;
+    };
     Q_ASSERT(QCoreApplication::instance());
     CServerListFetch fetch;
     QEventLoop loop;
     QObject::connect(&fetch, &CServerListFetch::Finished, &loop, &QEventLoop::quit);
     fetch.Start(source);
     loop.exec();
-    if (fetch.GetState() != CServerListFetch::Succeeded) {
-        ConsoleOutput::Print(stderr, fetch.GetErrorText() + QLatin1Char('\n') + kNothingChanged);
-        return 1;
-    }
+    if (fetch.GetState() != CServerListFetch::Succeeded)
+        return fail(fetch.GetErrorText());
 
     const CStandardMethods standard;
     const CRequestMethodSet& methods = standard.Set();
-    int result = 1;
     try {
         const auto update = CServersUpdate::Check(fetch.GetData(), methods, fetch.GetSource());
         const CServersUpdateCounts counts
             = CServersUpdate::MergeIntoFile(QString::fromLatin1(kServersFileName), methods, update);
-        ConsoleOutput::Print(stdout, CServersUpdate::Describe(counts));
-        result = 0;
+        if (!json) {
+            ConsoleOutput::Print(stdout, CServersUpdate::Describe(counts));
+            return 0;
+        }
+        CJsonEvents::Print(CJsonLine("servers-update")
+                               .Add("updated", true)
+                               .Add("source", fetch.GetSource())
+                               .Add("added", counts.added)
+                               .Add("replaced", counts.replaced)
+                               .Add("kept", counts.kept)
+                               .Add("text", CServersUpdate::Describe(counts)));
+        return 0;
     } catch (const CFailure& failure) {
-        ConsoleOutput::Print(stderr, failure.GetMessage() + QLatin1Char('\n') + kNothingChanged);
+        return fail(failure.GetMessage());
     } catch (const std::bad_alloc&) {
-        ConsoleOutput::Print(stderr, QStringLiteral("Out of memory.\n") + kNothingChanged);
+        return fail(QStringLiteral("Out of memory."));
     }
-    return result;
 }

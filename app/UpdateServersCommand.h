@@ -17,5 +17,6 @@ bool UpdateServersDatabase(
 
 // `quellix --update-servers SOURCE`: merges the list into servers.dat of the data folder (chosen
 // before). Prints the counts and returns 0, or prints the reason and returns 1 with nothing
-// changed. Needs a QCoreApplication; shows no window.
-int RunUpdateServersCommand(const QString& source);
+// changed. With `json`, one "servers-update" object on standard output either way (the reason also
+// goes to standard error). Needs a QCoreApplication; shows no window.
+int RunUpdateServersCommand(const QString& source, bool json = false);

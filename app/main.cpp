@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     if (commandLine.IsSet(CCommandLine::SiteHealth)) {
         QCoreApplication app(argc, argv);
         CDataDir::Init(commandLine.Value(CCommandLine::DataDir), CDataDir::ReadOnly);
-        return RunSiteHealthCommand();
+        return RunSiteHealthCommand(commandLine.IsSet(CCommandLine::Json));
     }
     if (commandLine.IsSet(CCommandLine::CheckPad)) {
         QCoreApplication app(argc, argv);
@@ -66,12 +66,14 @@ int main(int argc, char* argv[])
         QString url = commandLine.CheckPadUrl();
         if (url.isEmpty())
             url = commandLine.PassValue(CCommandLine::PadUrl).value_or(QString());
-        return RunCheckPadCommand(url, commandLine.PassValue(CCommandLine::Category).value_or(QString()));
+        return RunCheckPadCommand(url, commandLine.PassValue(CCommandLine::Category).value_or(QString()),
+            commandLine.IsSet(CCommandLine::Json));
     }
     if (commandLine.IsSet(CCommandLine::UpdateServers)) {
         QCoreApplication app(argc, argv);
         CDataDir::Init(commandLine.Value(CCommandLine::DataDir));
-        return RunUpdateServersCommand(commandLine.Value(CCommandLine::UpdateServers));
+        return RunUpdateServersCommand(
+            commandLine.Value(CCommandLine::UpdateServers), commandLine.IsSet(CCommandLine::Json));
     }
 
     const bool headless = commandLine.IsSet(CCommandLine::Headless);
@@ -114,6 +116,7 @@ int main(int argc, char* argv[])
         run.SetMinAccepted(commandLine.MinAcceptedSites());
         run.SetJUnitFile(commandLine.Value(CCommandLine::JUnit));
         run.SetQuiet(commandLine.IsSet(CCommandLine::Quiet));
+        run.SetJson(commandLine.IsSet(CCommandLine::Json));
         return run.Exec();
     }
     session.SetSiteTimeoutOverride(commandLine.SiteTimeoutSeconds());

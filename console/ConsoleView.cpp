@@ -33,7 +33,7 @@ CConsoleView::CConsoleView(CSession& session)
         m_nAccepted = end.accepted;
         m_nFailed = end.rejected;
         // On a terminal the outcome is coloured: green accepted, red a failure, yellow skipped.
-        const bool colour = ConsoleOutput::UseColour();
+        const bool colour = m_pStream == stdout && ConsoleOutput::UseColour();
         const auto coloured = [colour](const QString& word, const char* sgr) {
             return colour
                 ? QLatin1String("\x1b[") + QLatin1String(sgr) + QLatin1Char('m') + word + QLatin1String("\x1b[0m")
@@ -72,7 +72,7 @@ bool CConsoleView::PrintLine(const QString& line, bool always)
     std::scoped_lock guard(m_mutex);
     if (m_bShutDown && !always)
         return false;
-    ConsoleOutput::Print(stdout, line);
+    ConsoleOutput::Print(m_pStream, line);
     return true;
 }
 
@@ -127,7 +127,7 @@ void CConsoleView::OnSiteStarted(const CSiteResult& site)
 
 void CConsoleView::ShowStatus()
 {
-    if (!ConsoleOutput::IsTerminal() || m_nTotal <= 0)
+    if (m_pStream != stdout || !ConsoleOutput::IsTerminal() || m_nTotal <= 0)
         return;
     QString line = QStringLiteral("%1 of %2 done, %3 in progress, %4 accepted, %5 failed")
                        .arg(m_nDone)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <cstdio>
 #include <mutex>
 
 class CSession;
@@ -32,6 +33,11 @@ public:
 
     // --quiet: only the messages and the summary, no status rows.
     void SetQuiet(bool quiet) { m_bQuiet = quiet; }
+    // --json: standard output is the events', so the rows and messages go to standard error,
+    // without colour or status line.
+    void SetToStandardError() { m_pStream = stderr; }
+    // Where the rows and messages go.
+    std::FILE* Stream() const { return m_pStream; }
 
     // ISessionPrompt
     bool AskYesNo(const QString& text) override;
@@ -50,6 +56,7 @@ private:
     std::mutex m_mutex;
     bool m_bShutDown = false;
     bool m_bQuiet = false;
+    std::FILE* m_pStream = stdout;
     // The pass as the status line shows it (the user-interface thread).
     int m_nTotal = 0;
     int m_nDone = 0;

@@ -31,10 +31,28 @@ CPassResults::CPassResults(CSession& session)
         if (start.resumed)
             return;
         m_sites.clear();
+        m_strRefusal.clear();
+        m_strFirstMessage.clear();
+        m_strLastError.clear();
         m_start = QDateTime::currentDateTime();
+    });
+    connect(&session, &CSession::MessageShown, this, [this](const CMessage& message) {
+        if (!m_sites.empty())
+            return;
+        if (m_strFirstMessage.isEmpty())
+            m_strFirstMessage = message.text;
+        if (message.icon == CMessage::IconError)
+            m_strLastError = message.text;
     });
     connect(&session, &CSession::SiteEnded, this,
         [this](const CSession::SiteEnd& end) { m_sites[end.result.position] = end.result; });
+}
+
+QString CPassResults::Refusal() const
+{
+    if (!m_sites.empty())
+        return QString();
+    return !m_strRefusal.isEmpty() ? m_strRefusal : !m_strLastError.isEmpty() ? m_strLastError : m_strFirstMessage;
 }
 
 QByteArray CPassResults::JUnit(const QString& padUrl) const
@@ -53,13 +71,26 @@ QByteArray CPassResults::JUnit(const QString& padUrl) const
     writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("testsuite"));
     writer.writeAttribute(QStringLiteral("name"), QStringLiteral("Quellix pass: ") + EscapeControls(padUrl));
-    writer.writeAttribute(QStringLiteral("tests"), QString::number(m_sites.size()));
+    const QString refusal = Refusal();
+    const bool refused = !refusal.isEmpty();
+    writer.writeAttribute(QStringLiteral("tests"), QString::number(refused ? 1 : m_sites.size()));
     writer.writeAttribute(QStringLiteral("failures"), QString::number(failures));
-    writer.writeAttribute(QStringLiteral("errors"), QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("errors"), refused ? QStringLiteral("1") : QStringLiteral("0"));
     writer.writeAttribute(QStringLiteral("skipped"), QString::number(skipped));
     writer.writeAttribute(QStringLiteral("time"), Seconds(totalMs));
     if (m_start.isValid())
         writer.writeAttribute(QStringLiteral("timestamp"), m_start.toString(Qt::ISODate));
+    if (refused) {
+        writer.writeStartElement(QStringLiteral("testcase"));
+        writer.writeAttribute(QStringLiteral("classname"), QStringLiteral("quellix"));
+        writer.writeAttribute(QStringLiteral("name"), QStringLiteral("pass"));
+        writer.writeAttribute(QStringLiteral("time"), Seconds(0));
+        writer.writeStartElement(QStringLiteral("error"));
+        writer.writeAttribute(QStringLiteral("type"), QStringLiteral("refused"));
+        writer.writeAttribute(QStringLiteral("message"), EscapeControls(refusal));
+        writer.writeEndElement();
+        writer.writeEndElement();
+    }
     for (const auto& [position, site] : m_sites) {
         writer.writeStartElement(QStringLiteral("testcase"));
         writer.writeAttribute(QStringLiteral("classname"), EscapeControls(QUrl(site.scriptUrl).host()));
@@ -102,6 +133,8 @@ QString CPassResults::StepSummary(const QString& reportPath) const
         failedRows += QStringLiteral("| %1 | %2 | %3 |\n")
                           .arg(Cell(site.scriptUrl), SiteOutcomeWord(site.outcome), Cell(site.detail));
     }
+    if (const QString refusal = Refusal(); !refusal.isEmpty())
+        return QStringLiteral("### Quellix pass\n\nRefused: %1\n\n").arg(Cell(refusal));
     QString text = QStringLiteral("### Quellix pass\n\n%1 sites: %2 accepted, %3 failed, %4 skipped.\n\n")
                        .arg(m_sites.size())
                        .arg(accepted)

@@ -8,6 +8,9 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,6 +54,36 @@ QString GoodPad(const QString& url)
         "<Download_URLs><Primary_Download_URL>http://me.example/tide.zip</Primary_Download_URL></Download_URLs>"
         "</Web_Info></XML_DIZ_INFO>\n")
         .arg(url);
+}
+
+// The events of a --json command's standard output, after checking every line against the events'
+// schema (a fault fails the test that calls it, with the line).
+QList<QJsonObject> JsonEvents(const QByteArray& out)
+{
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(QT_TESTCASE_SOURCEDIR "/support/check-json-lines"),
+            QStringLiteral(QT_TESTCASE_SOURCEDIR "/../doc/quellix-events.schema.json") });
+    check.write(out);
+    check.closeWriteChannel();
+    if (!check.waitForFinished(30000) || check.exitCode() != 0) {
+        QTest::qFail(check.readAllStandardError() + "\n" + out, __FILE__, __LINE__);
+        return {};
+    }
+    QList<QJsonObject> events;
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.isEmpty())
+            events << QJsonDocument::fromJson(line).object();
+    }
+    return events;
+}
+
+QStringList EventNames(const QList<QJsonObject>& events)
+{
+    QStringList names;
+    for (const QJsonObject& event : events)
+        names << event.value("event").toString();
+    return names;
 }
 
 } // namespace
@@ -1209,12 +1242,14 @@ private slots:
         QVERIFY2(xml.contains("<testcase classname=\"127.0.0.1\" name=\"" + Site(2).toUtf8() + "\" time=\""),
             xml.constData());
         QVERIFY2(xml.contains("<failure type=\"rejected\" message=\"rejected\""), xml.constData());
-        if (!QFileInfo::exists(schema))
-            QSKIP(qPrintable("no JUnit schema at " + schema));
-        QProcess lint;
-        lint.start(QStringLiteral("xmllint"), { "--noout", "--schema", schema, junit });
-        QVERIFY(lint.waitForFinished(30000));
-        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+        const auto valid = [&] {
+            if (!QFileInfo::exists(schema))
+                return QByteArray("no JUnit schema at " + schema.toUtf8());
+            QProcess lint;
+            lint.start(QStringLiteral("xmllint"), { "--noout", "--schema", schema, junit });
+            return lint.waitForFinished(30000) && lint.exitCode() == 0 ? QByteArray() : lint.readAllStandardError();
+        };
+        QVERIFY2(valid().isEmpty(), valid().constData());
 
         const QByteArray markdown = m_dir->Read(QStringLiteral("summary.md"));
         const QByteArray report = ReportLine().mid(8, ReportLine().indexOf('\n') - 8);
@@ -1222,6 +1257,117 @@ private slots:
             "earlier step\n### Quellix pass\n\n3 sites: 2 accepted, 1 failed, 0 skipped.\n\n| Site | Outcome | Detail "
             "|\n|---|---|---|\n| "
                 + Site(2).toUtf8() + " | rejected |  |\n\nReport: `" + report + "`\n\n");
+
+        // A pass refused before any site: one test case in error, and the reason in the summary.
+        RunFiles refused;
+        refused.categoryIndex = -1;
+        m_dir->Write(QStringLiteral("summary.md"), "");
+        Start(refused, { "--junit", junit }, { "GITHUB_STEP_SUMMARY=" + summary });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 1);
+        const QByteArray refusal = "You need to select PAD category in application settings window.";
+        QVERIFY2(
+            m_dir->Read(QStringLiteral("junit.xml")).contains("tests=\"1\" failures=\"0\" errors=\"1\" skipped=\"0\""),
+            m_dir->Read(QStringLiteral("junit.xml")).constData());
+        QVERIFY(
+            m_dir->Read(QStringLiteral("junit.xml")).contains("<error type=\"refused\" message=\"" + refusal + "\"/>"));
+        QVERIFY2(valid().isEmpty(), valid().constData());
+        QCOMPARE(m_dir->Read(QStringLiteral("summary.md")), "### Quellix pass\n\nRefused: " + refusal + "\n\n");
+    }
+
+    // --json: standard output is JSON Lines that the events' schema accepts; each site ends once (a
+    // site passed over by site-skipped), pass-ended comes last with the totals and the report, and
+    // the rows for people go to standard error. A pass refused before it starts ends the same way.
+    void jsonEvents()
+    {
+        const QString padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(padUrl).toStdString());
+        RunFiles files;
+        files.checkPad = true;
+        files.padUrl = padUrl;
+        Start(files);
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+
+        m_out.clear();
+        Start(files, { "--json" });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 0);
+        const QList<QJsonObject> events = JsonEvents(m_out);
+        QCOMPARE(EventNames(events),
+            QStringList({ "pad-finding", "pass-started", "site-skipped", "site-started", "site-ended", "site-skipped",
+                "message", "pass-ended" }));
+        QCOMPARE(events[0].value("severity").toString(), "warning");
+        QCOMPARE(events[1].value("sites").toInt(), 3);
+        QCOMPARE(events[2].value("scriptUrl").toString(), Site(1));
+        QCOMPARE(events[4].value("scriptUrl").toString(), Site(2));
+        QCOMPARE(events[4].value("outcome").toString(), "rejected");
+        QCOMPARE(events[4].value("counts").toObject(),
+            QJsonObject({ { "done", 2 }, { "accepted", 0 }, { "failed", 1 }, { "skipped", 1 } }));
+        const QJsonObject end = events.last();
+        QCOMPARE(end.value("outcome").toString(), "finished");
+        QCOMPARE(end.value("exitCode").toInt(), 0);
+        QCOMPARE(end.value("totals").toObject(),
+            QJsonObject({ { "sites", 3 }, { "done", 3 }, { "accepted", 0 }, { "failed", 1 }, { "skipped", 2 },
+                { "stopped", 0 } }));
+        QVERIFY(QFileInfo(end.value("report").toString()).isFile());
+        QCOMPARE(end.value("history").toString(), m_dir->FilePath(QStringLiteral("history.html")));
+        const QByteArray err = m_process->readAllStandardError();
+        QVERIFY2(err.contains(Row("ERROR", 2)) && err.contains("SKIPPED\t" + Site(3).toUtf8()), err.constData());
+
+        // Refused: no category.
+        files.categoryIndex = -1;
+        files.checkPad = false;
+        m_out.clear();
+        Start(files, { "--json" });
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), 1);
+        const QList<QJsonObject> refused = JsonEvents(m_out);
+        QVERIFY2(EventNames(refused).join(u' ') == "pass-started message message pass-ended", m_out.constData());
+        QCOMPARE(refused.last().value("outcome").toString(), "refused");
+        QCOMPARE(refused.last().value("reason").toString(), refused[1].value("text").toString());
+        QCOMPARE(refused.last().value("exitCode").toInt(), 1);
+    }
+
+    // --json of the other commands: --check-pad gives its findings and a verdict, --site-health one
+    // object per site, --update-servers one object whether or not the list was taken.
+    void jsonOfTheOtherCommands()
+    {
+        const QString padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(padUrl).toStdString());
+        RunFiles files;
+        files.scriptUrls = QStringList { Site(1), Site(2), Site(3) };
+        files.Write(*m_dir);
+        const auto run = [this](const QStringList& arguments) {
+            Launch(arguments + QStringList { "--json" });
+            m_process->closeWriteChannel();
+            const int code = Finish();
+            QList<QJsonObject> events = JsonEvents(m_out);
+            m_out.clear();
+            return std::make_pair(code, events);
+        };
+        const auto [padCode, pad] = run({ "--check-pad", padUrl, "--category", "Other" });
+        QCOMPARE(padCode, 0);
+        QCOMPARE(EventNames(pad).last(), "pad-verdict");
+        QCOMPARE(pad.last().value("errors").toInt(), 0);
+        QCOMPARE(pad.last().value("warnings").toInt(), pad.size() - 1);
+
+        const auto [healthCode, health] = run({ "--site-health" });
+        QCOMPARE(healthCode, 0);
+        QCOMPARE(EventNames(health), QStringList(3, "site-health"));
+        QCOMPARE(health[1].value("scriptUrl").toString(), Site(2));
+        QCOMPARE(health[1].value("lastOutcome"), QJsonValue(QJsonValue::Null));
+
+        m_dir->Write(QStringLiteral("list.txt"), "not a server line\n");
+        const auto [badCode, bad] = run({ "--update-servers", m_dir->FilePath(QStringLiteral("list.txt")) });
+        QCOMPARE(badCode, 1);
+        QCOMPARE(bad.size(), qsizetype(1));
+        QCOMPARE(bad[0].value("updated").toBool(), false);
+        m_dir->Write(QStringLiteral("list.txt"), ServerLines({ m_server->Url("/four.php") + "|GET|a|b|c|ok" }));
+        const auto [goodCode, good] = run({ "--update-servers", m_dir->FilePath(QStringLiteral("list.txt")) });
+        QCOMPARE(goodCode, 0);
+        QCOMPARE(good.size(), qsizetype(1));
+        QCOMPARE(good[0].value("added").toInt(), 1);
     }
 
     // On a terminal (here a pseudo-terminal made by script(1)): the outcome words are coloured and a
