@@ -24,8 +24,9 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     { CCommandLine::Headless, nullptr, "headless", nullptr, nullptr,
         "run one pass without a window: status rows and messages go to standard output, \"Next submission?\" is "
-        "answered from standard input (y or yes). Exit status 0 when the pass finished, 1 when it was refused, 130 "
-        "when interrupted by Ctrl-C" },
+        "answered from standard input (y or yes). Exit status 0 when the pass finished, 1 when it was refused, 2 on a "
+        "usage error, 3 when it finished with fewer sites accepted than --min-accepted asks, 4 when it finished but "
+        "its files were not all saved, 130 when interrupted by Ctrl-C, 143 by SIGTERM or SIGHUP" },
     { CCommandLine::DataDir, nullptr, "data-dir", "DIR", "a folder",
         "keep settings.ini, categories.dat and servers.dat in DIR (also QUELLIX_DATA_DIR)" },
     { CCommandLine::UpdateServers, nullptr, "update-servers", "SOURCE", "a file or an http(s) address",

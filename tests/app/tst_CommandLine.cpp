@@ -111,7 +111,8 @@ private slots:
         QVERIFY2(help.startsWith("Usage: quellix [options]\n"), qPrintable(help));
         for (const char* expected : { "--headless", "--data-dir <DIR>", "--update-servers <SOURCE>", "-h, --help",
                  "--version", "130 when interrupted by Ctrl-C", "(also QUELLIX_DATA_DIR)", "--no-sandbox",
-                 "(also QTWEBENGINE_DISABLE_SANDBOX=1)", "--parallel <N>", "send to up to N sites at once (1 to 8)" })
+                 "(also QTWEBENGINE_DISABLE_SANDBOX=1)", "--parallel <N>", "send to up to N sites at once (1 to 8)",
+                 "143 by SIGTERM or SIGHUP", "--json" })
             QVERIFY2(help.simplified().contains(QLatin1String(expected)), expected);
         QVERIFY(commandLine.Parse({ "quellix", "--version" }));
         QVERIFY(commandLine.IsSet(CCommandLine::Version));

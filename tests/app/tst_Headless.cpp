@@ -899,6 +899,9 @@ private slots:
                                                    << QByteArray("quellix: --min-accepted needs a number of sites\n");
         QTest::newRow("email without a pass") << QStringList { "--email", "me@me.example" } << true << 2
                                               << QByteArray("quellix: --email works only with --headless\n");
+        QTest::newRow("json without a command") << QStringList { "--json" } << true << 2
+                                                << QByteArray("quellix: --json works only with --headless, "
+                                                              "--check-pad, --update-servers or --site-health\n");
     }
     void commandLine()
     {
