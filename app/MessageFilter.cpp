@@ -1,5 +1,7 @@
 #include "app/MessageFilter.h"
 
+#include "console/ConsoleOutput.h"
+
 #include <QByteArray>
 #include <QLatin1StringView>
 
@@ -24,6 +26,11 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 {
     if (MessageFilter::IsNotice(context.category, message))
         return;
+    // A status line on the terminal is cleared first and drawn again after, as for every line.
+    if (type != QtFatalMsg && ConsoleOutput::HasStatusLine()) {
+        ConsoleOutput::Print(stderr, qFormatLogMessage(type, context, message));
+        return;
+    }
     g_previous(type, context, message);
 }
 

@@ -73,6 +73,12 @@ void ConsoleOutput::SetStatusLine(const QString& line)
     s_status = bytes;
 }
 
+bool ConsoleOutput::HasStatusLine()
+{
+    std::scoped_lock guard(s_mutex);
+    return Shown();
+}
+
 void ConsoleOutput::SuspendStatusLine(bool suspend)
 {
     std::scoped_lock guard(s_mutex);

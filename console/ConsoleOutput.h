@@ -24,6 +24,8 @@ int TerminalWidth();
 // A line kept at the bottom of the terminal, redrawn in place (cut to the terminal's width); empty:
 // none (the one shown is cleared). Nothing happens when standard output is no terminal.
 void SetStatusLine(const QString& line);
+// Whether a status line is drawn now.
+bool HasStatusLine();
 // While a question waits for its answer the status line is taken away (the answer is typed on the
 // question's line), and drawn again after.
 void SuspendStatusLine(bool suspend);
