@@ -10,19 +10,26 @@
 #include <cstdio>
 #include <mutex>
 
-int RunCheckPadCommand(const QString& url, const QString& category, bool json)
+int RunCheckPadCommand(const CheckPadOptions& options)
 {
-    QString address = url;
-    if (address.isEmpty()) {
+    QString address = options.url;
+    bool strict = options.strict;
+    bool offline = options.offline;
+    {
         // Only read: the command writes no file.
         const CAppSettings settings(QString::fromLatin1(kSettingsFileName));
         std::scoped_lock guard(settings.GetLock());
-        address = settings.padURL;
+        if (address.isEmpty())
+            address = settings.padURL;
+        strict = strict || settings.strictPadCheck;
+        offline = offline || settings.offlinePadCheck;
     }
     CPadCheck check;
-    check.Start(address, category, QDate::currentDate());
+    check.SetStrict(strict);
+    check.SetLinks(offline ? CPadCheck::ELinks::offline : CPadCheck::ELinks::online);
+    check.Start(address, options.category, QDate::currentDate());
     check.WaitForFinished();
-    if (json) {
+    if (options.json) {
         for (const CPadFinding& finding : check.GetFindings())
             CJsonEvents::Print(CJsonEvents::PadFindingLine(finding));
         CJsonEvents::Print(CJsonEvents::PadVerdictLine(check.GetFindings()));

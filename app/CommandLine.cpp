@@ -67,6 +67,12 @@ constexpr OptionRow kOptions[] = {
         "with --headless, --check-pad, --update-servers or --site-health: print JSON Lines on standard output, one "
         "object per event with \"event\" first (doc/quellix-events.schema.json); text for people goes to standard "
         "error" },
+    { CCommandLine::Strict, nullptr, "strict", nullptr, nullptr,
+        "with --headless or --check-pad: a field that breaks the PAD format's rule, or a link that answers wrongly, is "
+        "an error, as sites that validate PAD files take it (also the setting \"Treat the format's rules as "
+        "errors\")" },
+    { CCommandLine::Offline, nullptr, "offline", nullptr, nullptr,
+        "with --headless or --check-pad: the PAD check opens none of the links in the PAD file" },
     { CCommandLine::CheckPad, nullptr, "check-pad", nullptr, nullptr,
         "check the PAD file at URL (the one after it; without one, the setting's PAD URL) and print what is wrong "
         "with it; exit status 0 with no error, 1 with errors or when it cannot be fetched" },
@@ -219,7 +225,7 @@ bool CCommandLine::Parse(const QStringList& arguments)
         m_error = QStringLiteral("--json works only with --headless, --check-pad, --update-servers or --site-health");
     if (m_error.isEmpty() && IsSet(Email) && !IsSet(Headless))
         m_error = QStringLiteral("--email works only with --headless");
-    for (const Option option : { PadUrl, Category }) {
+    for (const Option option : { PadUrl, Category, Strict, Offline }) {
         if (m_error.isEmpty() && IsSet(option) && !IsSet(Headless) && !IsSet(CheckPad))
             m_error = QStringLiteral("--%1 works only with --headless or --check-pad")
                           .arg(QLatin1String(RowOf(option).longName));

@@ -32,6 +32,8 @@ public:
         JUnit,
         Quiet,
         Json,
+        Strict,
+        Offline,
         CheckPad,
         SiteHealth,
         NoSandbox,

@@ -60,6 +60,12 @@ public:
     void SetQuiet(bool quiet) { m_view.SetQuiet(quiet); }
     // --json: the events on standard output as JSON Lines, the text for people on standard error.
     void SetJson(bool json);
+    // --strict (also the setting) and --offline, for the PAD check before the pass.
+    void SetPadCheckRules(bool strict, bool offline)
+    {
+        m_bStrict = strict;
+        m_bOffline = offline;
+    }
 
 private:
     void OnInterrupt(int signalNumber);
@@ -85,6 +91,8 @@ private:
     std::optional<int> m_parallelSites;
     bool m_bRetryFailed = false;
     bool m_bPadCheck = true;
+    bool m_bStrict = false;
+    bool m_bOffline = false;
     std::optional<int> m_minAccepted;
     QString m_strJUnitFile;
     QString m_strNotWritten; // the JUnit file, when it could not be written

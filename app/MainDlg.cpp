@@ -424,7 +424,15 @@ bool CMainDlg::CheckPadBeforePass()
 
 bool CMainDlg::RunPadCheck(CPadCheck& check)
 {
-    return CPadFetchDlg::Run(check, m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate(), this);
+    const bool offline = m_session.OfflinePadCheckWanted();
+    check.SetStrict(m_session.StrictPadCheckWanted());
+    check.SetLinks(offline ? CPadCheck::ELinks::offline : CPadCheck::ELinks::online);
+    const bool finished
+        = CPadFetchDlg::Run(check, m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate(), this);
+    // The box's checkbox holds for the next check too.
+    if ((check.GetLinks() == CPadCheck::ELinks::offline) != offline)
+        m_session.SetOfflinePadCheck(!offline);
+    return finished;
 }
 
 void CMainDlg::OnCheckPad()

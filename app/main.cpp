@@ -66,8 +66,9 @@ int main(int argc, char* argv[])
         QString url = commandLine.CheckPadUrl();
         if (url.isEmpty())
             url = commandLine.PassValue(CCommandLine::PadUrl).value_or(QString());
-        return RunCheckPadCommand(url, commandLine.PassValue(CCommandLine::Category).value_or(QString()),
-            commandLine.IsSet(CCommandLine::Json));
+        return RunCheckPadCommand({ url, commandLine.PassValue(CCommandLine::Category).value_or(QString()),
+            commandLine.IsSet(CCommandLine::Json), commandLine.IsSet(CCommandLine::Strict),
+            commandLine.IsSet(CCommandLine::Offline) });
     }
     if (commandLine.IsSet(CCommandLine::UpdateServers)) {
         QCoreApplication app(argc, argv);
@@ -117,6 +118,7 @@ int main(int argc, char* argv[])
         run.SetJUnitFile(commandLine.Value(CCommandLine::JUnit));
         run.SetQuiet(commandLine.IsSet(CCommandLine::Quiet));
         run.SetJson(commandLine.IsSet(CCommandLine::Json));
+        run.SetPadCheckRules(commandLine.IsSet(CCommandLine::Strict), commandLine.IsSet(CCommandLine::Offline));
         return run.Exec();
     }
     session.SetSiteTimeoutOverride(commandLine.SiteTimeoutSeconds());

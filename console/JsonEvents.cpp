@@ -125,6 +125,7 @@ CJsonLine CJsonEvents::PadFindingLine(const CPadFinding& finding)
         .Add("severity", finding.severity == CPadFinding::error ? "error" : "warning")
         .AddOrNull("field", finding.field)
         .Add("text", finding.sentence)
+        .Add("rule", finding.rule)
         .Add("line", CPadCheck::FindingLine(finding));
 }
 

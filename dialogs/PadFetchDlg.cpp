@@ -4,6 +4,7 @@
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,7 +19,9 @@ CPadFetchDlg::CPadFetchDlg(CPadCheck& check, QWidget* parent)
     setObjectName(Ids::ControlName(Ids::IDD_PAD_FETCH));
     setWindowTitle(QStringLiteral("PAD file"));
     setModal(true);
-    setFixedSize(DialogUnits::ToPixels(font(), 186, 68));
+    // A check that opens the PAD's links offers to leave them, now and next time.
+    const bool links = check.GetLinks() != CPadCheck::ELinks::none;
+    setFixedSize(DialogUnits::ToPixels(font(), 186, links ? 82 : 68));
 
     auto* status = new QLabel(QStringLiteral("Reading the PAD file..."), this);
     status->setObjectName(Ids::ControlName(Ids::IDC_PAD_FETCH_STATUS));
@@ -32,8 +35,19 @@ CPadFetchDlg::CPadFetchDlg(CPadCheck& check, QWidget* parent)
 
     m_pCancel->setObjectName(Ids::ControlName(Ids::IDC_PAD_FETCH_CANCEL));
     m_pCancel->setDefault(true);
-    DialogUnits::Place(m_pCancel, 68, 46, 50, 14);
+    DialogUnits::Place(m_pCancel, 68, links ? 60 : 46, 50, 14);
     connect(m_pCancel, &QPushButton::clicked, this, &CPadFetchDlg::reject);
+    if (links) {
+        auto* offline = new QCheckBox(QStringLiteral("Do not open the PAD's links (offline)"), this);
+        offline->setObjectName(Ids::ControlName(Ids::IDC_OFFLINE_PAD_CHECK));
+        offline->setChecked(check.GetLinks() == CPadCheck::ELinks::offline);
+        offline->setToolTip(QStringLiteral("The download address, the icon, the screenshot and the other pages the "
+                                           "PAD gives are not opened; ticked while they are, the check ends with "
+                                           "the fields"));
+        DialogUnits::Place(offline, 26, 44, 150, 10);
+        connect(offline, &QCheckBox::toggled, this,
+            [this](bool on) { m_check.SetLinks(on ? CPadCheck::ELinks::offline : CPadCheck::ELinks::online); });
+    }
 
     m_pShow->setSingleShot(true);
     connect(m_pShow, &QTimer::timeout, this, [this] {

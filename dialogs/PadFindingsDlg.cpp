@@ -70,7 +70,11 @@ CPadFindingsDlg::CPadFindingsDlg(const std::vector<CPadFinding>& findings, EMode
         field->setToolTip(finding.field);
         list->setItem(row, 0, severity);
         list->setItem(row, 1, field);
-        list->setItem(row, 2, new QTableWidgetItem(finding.sentence));
+        // The rule id, as the console and the log give it: what to look up, or to search for.
+        list->setItem(row, 2,
+            new QTableWidgetItem(finding.rule.isEmpty()
+                    ? finding.sentence
+                    : finding.sentence + QStringLiteral(" [") + finding.rule + u']'));
     }
     list->resizeRowsToContents();
     if (list->rowCount() > 0)

@@ -24,7 +24,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     , m_pPadCheck(new CPadCheck(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(DialogUnits::ToPixels(font(), 260, 256));
+    setFixedSize(DialogUnits::ToPixels(font(), 260, 270));
 
     using DialogUnits::PlaceControl;
     auto label
@@ -78,11 +78,16 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
         Ids::IDC_SKIP_ACCEPTED, 7, 212, 240, 10);
     m_pSkipAccepted->setToolTip(QStringLiteral("A pass sends nothing to a site that accepted the same PAD URL with the "
                                                "same program version, as the PAD check reads it"));
+    m_pStrictPadCheck = PlaceControl(new QCheckBox(QStringLiteral("Treat the format's rules as errors"), this),
+        Ids::IDC_STRICT_PAD_CHECK, 7, 226, 240, 10);
+    m_pStrictPadCheck->setToolTip(QStringLiteral("The PAD check refuses a field that breaks the PAD format's rule, "
+                                                 "or a link that answers wrongly, as sites that validate PAD files "
+                                                 "do"));
 
-    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 236, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("Ok"), this), Ids::IDC_OK, 146, 250, 50, 14);
     ok->setDefault(true);
     auto* cancel
-        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 236, 50, 14);
+        = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), Ids::IDC_CANCEL_BUTTON, 203, 250, 50, 14);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
@@ -119,6 +124,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings& settings, CCategoryList& categories, QW
     m_pViewHtml->setChecked(m_settings.viewHTML);
     m_pManualMode->setChecked(m_settings.manualMode);
     m_pSkipAccepted->setChecked(m_settings.skipAccepted);
+    m_pStrictPadCheck->setChecked(m_settings.strictPadCheck);
 }
 
 CSettingsDlg::~CSettingsDlg() = default;
@@ -243,6 +249,7 @@ void CSettingsDlg::accept()
     m_settings.siteTimeout = m_pSiteTimeout->value();
     m_settings.parallelSites = m_pParallelSites->value();
     m_settings.skipAccepted = m_pSkipAccepted->isChecked();
+    m_settings.strictPadCheck = m_pStrictPadCheck->isChecked();
     QDialog::accept();
 }
 

@@ -62,6 +62,7 @@ private:
     QSpinBox* m_pSiteTimeout = nullptr;
     QSpinBox* m_pParallelSites = nullptr;
     QCheckBox* m_pSkipAccepted = nullptr;
+    QCheckBox* m_pStrictPadCheck = nullptr;
     QSpinBox* m_pDelay;
     QCheckBox* m_pViewHtml;
     QCheckBox* m_pManualMode;

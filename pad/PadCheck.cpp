@@ -1,6 +1,7 @@
 #include "pad/PadCheck.h"
 
 #include "pad/PadChecker.h"
+#include "pad/PadLinkCheck.h"
 #include "platform/ControlEscape.h"
 #include "storage/BoundedDownload.h"
 
@@ -66,10 +67,30 @@ void CPadCheck::Start(const QString& padUrl, const QString& submittedCategory, Q
     m_pDownload->Start(padUrl);
 }
 
+void CPadCheck::SetLinks(ELinks links)
+{
+    m_links = links;
+    // Offline from now on: the links being opened are left, and the check ends with the rest.
+    if (links != ELinks::online && m_pLinkCheck)
+        m_pLinkCheck->Abort();
+}
+
+void CPadCheck::SetLinkTimeouts(std::chrono::milliseconds link, std::chrono::milliseconds total)
+{
+    m_linkTimeout = link;
+    m_linksTimeout = total;
+}
+
 void CPadCheck::Abort()
 {
-    if (m_bRunning)
-        m_pDownload->Abort();
+    if (!m_bRunning)
+        return;
+    if (m_pLinkCheck) {
+        m_bAborted = true;
+        m_pLinkCheck->Abort();
+        return;
+    }
+    m_pDownload->Abort();
 }
 
 bool CPadCheck::WaitForFinished()
@@ -84,7 +105,6 @@ bool CPadCheck::WaitForFinished()
 
 void CPadCheck::OnFetched()
 {
-    m_bRunning = false;
     switch (m_pDownload->GetState()) {
     case CBoundedDownload::Succeeded:
         m_pad.Read(m_pDownload->GetData());
@@ -97,6 +117,33 @@ void CPadCheck::OnFetched()
         m_findings = { CPadFinding::FetchFailure(FetchFailureReason(*m_pDownload)) };
         break;
     }
+    if (m_links != ELinks::online || m_bAborted || !IsPadReadNow()) {
+        Finish();
+        return;
+    }
+    // The links of a PAD that was read; their findings come after the fields'.
+    m_pLinkCheck = new CPadLinkCheck(this);
+    if (m_linkTimeout.count() > 0)
+        m_pLinkCheck->SetLinkTimeout(m_linkTimeout);
+    if (m_linksTimeout.count() > 0)
+        m_pLinkCheck->SetTotalTimeout(m_linksTimeout);
+    connect(m_pLinkCheck, &CPadLinkCheck::Finished, this, [this] {
+        // Left offline while they were opened: none of them counts.
+        if (!m_bAborted && m_links == ELinks::online)
+            m_findings.insert(m_findings.end(), m_pLinkCheck->GetFindings().begin(), m_pLinkCheck->GetFindings().end());
+        m_pLinkCheck->deleteLater();
+        m_pLinkCheck = nullptr;
+        Finish();
+    });
+    m_pLinkCheck->Start(m_pad);
+}
+
+void CPadCheck::Finish()
+{
+    m_bRunning = false;
+    if (m_bAborted)
+        m_findings.clear();
+    CPadChecker::Arrange(m_findings, m_bStrict);
     emit Finished();
 }
 
@@ -107,7 +154,12 @@ bool CPadCheck::HasErrors() const
 
 bool CPadCheck::IsPadRead() const
 {
-    return !m_bRunning && !m_bAborted && !m_pad.HasError() && m_pad.GetRootName() == QLatin1String("XML_DIZ_INFO");
+    return !m_bRunning && IsPadReadNow();
+}
+
+bool CPadCheck::IsPadReadNow() const
+{
+    return !m_bAborted && !m_pad.HasError() && m_pad.GetRootName() == QLatin1String("XML_DIZ_INFO");
 }
 
 QString CPadCheck::Verdict(const std::vector<CPadFinding>& findings)
@@ -135,7 +187,10 @@ QString CPadCheck::FindingLine(const CPadFinding& finding)
     // A finding is one line of our own that may quote the PAD or the server word for word.
     if (!finding.field.isEmpty())
         line += EscapeControls(finding.field) + QStringLiteral(": ");
-    return line + EscapeControls(finding.sentence);
+    line += EscapeControls(finding.sentence);
+    if (!finding.rule.isEmpty())
+        line += QStringLiteral(" [") + finding.rule + u']';
+    return line;
 }
 
 QString CPadCheck::SeverityName(CPadFinding::ESeverity severity)

@@ -24,6 +24,8 @@
 //   print(check.GetVerdict());
 //
 // or connect Finished and return to the event loop (dialogs).
+class CPadLinkCheck;
+
 class CPadCheck : public QObject {
     Q_OBJECT
 
@@ -40,6 +42,22 @@ public:
     void SetIdleTimeout(std::chrono::milliseconds timeout);
     // Before Start: how long the whole download may take (120 seconds; tests shorten it).
     void SetDeadline(std::chrono::milliseconds deadline);
+
+    // Whether the check opens the links the PAD gives (CPadLinkCheck) once its fields are checked.
+    enum class ELinks {
+        none, // never, and the window's box offers no choice ("Fill from PAD")
+        offline, // not this time (--offline, or the box's checkbox)
+        online,
+    };
+    // Before Start; SetLinks(offline) while the links are being opened stops them and ends the
+    // check with the other findings.
+    void SetLinks(ELinks links);
+    ELinks GetLinks() const { return m_links; }
+    // Before Start (tests shorten them): how long one link, and all of them, may take.
+    void SetLinkTimeouts(std::chrono::milliseconds link, std::chrono::milliseconds total);
+    // Before Start: every warning that the format's rules make (CPadFinding::strictError) is an
+    // error (--strict, the setting "Treat the format's rules as errors").
+    void SetStrict(bool strict) { m_bStrict = strict; }
 
     // Fetches `padUrl` (an http or https address, a file: URL or a local path) and checks it as a
     // pass would send it with `submittedCategory` (empty: not compared) on `today` (invalid: the
@@ -68,8 +86,8 @@ public:
     // "PAD check: no errors." / "PAD check: 1 error, 2 warnings." / "PAD check: no errors, 1 warning."
     static QString Verdict(const std::vector<CPadFinding>& findings);
     // One line per finding, as the console prints it and the log keeps it: "error: <field>:
-    // <sentence>", or "warning: <sentence>" when the finding concerns the whole file; control
-    // characters that the finding quotes are escaped (EscapeControls).
+    // <sentence> [<rule>]", or "warning: <sentence> [<rule>]" when the finding concerns the whole
+    // file; control characters that the finding quotes are escaped (EscapeControls).
     static QString FindingLine(const CPadFinding& finding);
     // Every finding's line, each ended by a line break; empty without findings.
     QString GetFindingLines() const;
@@ -83,8 +101,17 @@ signals:
 
 private:
     void OnFetched();
+    // The findings are complete: --strict applied, errors first; Finished.
+    void Finish();
+    // IsPadRead, also while the links are being opened.
+    bool IsPadReadNow() const;
 
     CBoundedDownload* m_pDownload = nullptr;
+    CPadLinkCheck* m_pLinkCheck = nullptr; // while the links are being opened
+    ELinks m_links = ELinks::none;
+    bool m_bStrict = false;
+    std::chrono::milliseconds m_linkTimeout { 0 }; // 0: the link check's own
+    std::chrono::milliseconds m_linksTimeout { 0 };
     std::chrono::milliseconds m_idleTimeout { 30000 };
     std::chrono::milliseconds m_deadline { CBoundedDownload::kDeadline };
     QString m_strSubmittedUrl;

@@ -1,5 +1,6 @@
 #include "pad/PadChecker.h"
 
+#include "pad/PadMasks.h"
 #include "pad/StandardCategories.h"
 
 #include <QRegularExpression>
@@ -19,18 +20,25 @@ QString LeafName(const QString& path)
 
 class CFindings {
 public:
-    void Error(const QString& field, const QString& sentence)
+    void Error(const QString& field, const QString& sentence, const QString& rule)
     {
-        m_list.push_back({ CPadFinding::error, field, sentence });
+        m_list.push_back({ CPadFinding::error, field, sentence, rule });
     }
-    void Warning(const QString& field, const QString& sentence)
+    CPadFinding& Warning(const QString& field, const QString& sentence, const QString& rule)
     {
-        m_list.push_back({ CPadFinding::warning, field, sentence });
+        m_list.push_back({ CPadFinding::warning, field, sentence, rule });
+        return m_list.back();
+    }
+    // The finding already given for `field`, if any.
+    CPadFinding* Of(const QString& field)
+    {
+        const auto found
+            = std::find_if(m_list.begin(), m_list.end(), [&](const CPadFinding& f) { return f.field == field; });
+        return found == m_list.end() ? nullptr : &*found;
     }
     std::vector<CPadFinding> Take()
     {
-        std::stable_partition(
-            m_list.begin(), m_list.end(), [](const CPadFinding& f) { return f.severity == CPadFinding::error; });
+        CPadChecker::Arrange(m_list, false);
         return std::move(m_list);
     }
 
@@ -45,7 +53,8 @@ void CheckRequired(const CPadFile& pad, CFindings& findings)
              PadPath::ApplicationXmlFileUrl }) {
         const QString field = QString::fromLatin1(path);
         if (pad.GetValue(field).isEmpty())
-            findings.Error(field, LeafName(field) + QStringLiteral(" is missing or empty."));
+            findings.Error(
+                field, LeafName(field) + QStringLiteral(" is missing or empty."), QStringLiteral("required:") + LeafName(field));
     }
 }
 
@@ -59,12 +68,13 @@ void CheckEmails(const CPadFile& pad, CFindings& findings)
             continue;
         any = true;
         if (!CPadChecker::IsEmailShaped(address))
-            findings.Warning(
-                field, QStringLiteral("%1 \"%2\" does not look like an e-mail address.").arg(LeafName(field), address));
+            findings.Warning(field,
+                QStringLiteral("%1 \"%2\" does not look like an e-mail address.").arg(LeafName(field), address),
+                QStringLiteral("email:") + LeafName(field));
     }
     if (!any)
         findings.Error(QString::fromLatin1(PadPath::AuthorEmail),
-            QStringLiteral("Neither Author_Email nor Contact_Email is given."));
+            QStringLiteral("Neither Author_Email nor Contact_Email is given."), QStringLiteral("required:email"));
 }
 
 void CheckAddresses(const CPadFile& pad, const QString& submittedPadUrl, CFindings& findings)
@@ -73,8 +83,9 @@ void CheckAddresses(const CPadFile& pad, const QString& submittedPadUrl, CFindin
         const QString field = QString::fromLatin1(path);
         const QString address = pad.GetValue(field);
         if (!address.isEmpty() && !CPadChecker::IsWebAddress(address))
-            findings.Error(
-                field, QStringLiteral("%1 \"%2\" is not an http or https address.").arg(LeafName(field), address));
+            findings.Error(field,
+                QStringLiteral("%1 \"%2\" is not an http or https address.").arg(LeafName(field), address),
+                QStringLiteral("address:") + LeafName(field));
     }
 
     const QString field = QString::fromLatin1(PadPath::ApplicationXmlFileUrl);
@@ -84,7 +95,8 @@ void CheckAddresses(const CPadFile& pad, const QString& submittedPadUrl, CFindin
         findings.Error(field,
             QStringLiteral("Application_XML_File_URL is \"%1\", not the submitted PAD URL \"%2\": "
                            "the sites would fetch that file instead.")
-                .arg(own, submittedPadUrl.trimmed()));
+                .arg(own, submittedPadUrl.trimmed()),
+            QStringLiteral("address:pad-url-differs"));
 }
 
 // Char_Desc_NN may hold NN characters, in every language block; only the English ones are sure
@@ -105,18 +117,20 @@ void CheckDescriptions(const CPadFile& pad, CFindings& findings)
         if (length <= limit)
             continue;
         const QString name = english ? LeafName(path) : QStringLiteral("%1 (%2)").arg(LeafName(path), language);
+        const QString rule = QStringLiteral("length:") + (english ? LeafName(path) : path);
         if (keywords)
             findings.Warning(path,
                 QStringLiteral("%1 has %2 characters; sites often cut or refuse more than %3.")
                     .arg(name)
                     .arg(length)
-                    .arg(limit));
+                    .arg(limit),
+                rule);
         else if (english)
-            findings.Error(
-                path, QStringLiteral("%1 has %2 characters; at most %3 are allowed.").arg(name).arg(length).arg(limit));
+            findings.Error(path,
+                QStringLiteral("%1 has %2 characters; at most %3 are allowed.").arg(name).arg(length).arg(limit), rule);
         else
-            findings.Warning(
-                path, QStringLiteral("%1 has %2 characters; at most %3 are allowed.").arg(name).arg(length).arg(limit));
+            findings.Warning(path,
+                QStringLiteral("%1 has %2 characters; at most %3 are allowed.").arg(name).arg(length).arg(limit), rule);
     }
 }
 
@@ -134,14 +148,16 @@ void CheckCategory(const CPadFile& pad, const QString& submittedCategory, CFindi
                                      .arg(category)
                                : QStringLiteral("Program_Category_Class \"%1\" is not one of the standard "
                                                 "category classes; the standard spelling is \"%2\".")
-                                     .arg(category, spelling));
+                                     .arg(category, spelling),
+            QStringLiteral("category:not-standard"));
     }
     const QString submitted = submittedCategory.trimmed();
     if (!submitted.isEmpty() && submitted != category)
         findings.Warning(field,
             QStringLiteral("The category chosen for submission, \"%1\", differs from the PAD's "
                            "Program_Category_Class \"%2\".")
-                .arg(submitted, category));
+                .arg(submitted, category),
+            QStringLiteral("category:differs"));
 }
 
 void CheckReleaseDate(const CPadFile& pad, QDate today, CFindings& findings)
@@ -165,12 +181,54 @@ void CheckReleaseDate(const CPadFile& pad, QDate today, CFindings& findings)
     if (wrong) {
         findings.Warning(QString::fromLatin1(wrong),
             QStringLiteral("The release date (year \"%1\", month \"%2\", day \"%3\") is not a valid date.")
-                .arg(year, month, day));
+                .arg(year, month, day),
+            QStringLiteral("date:invalid"));
         return;
     }
     if (today.isValid() && date > today)
         findings.Warning(QString::fromLatin1(PadPath::ReleaseYear),
-            QStringLiteral("The release date %1 lies in the future.").arg(date.toString(Qt::ISODate)));
+            QStringLiteral("The release date %1 lies in the future.").arg(date.toString(Qt::ISODate)),
+            QStringLiteral("date:future"));
+}
+
+// A value as a sentence quotes it: at most 80 characters.
+QString Quoted(const QString& value)
+{
+    constexpr qsizetype kShown = 80;
+    return value.size() <= kShown ? value : value.left(kShown) + QStringLiteral("...");
+}
+
+// The file endings an address mask ends with ("\\.(exe|zip)\\Z"), as ".exe, .zip"; empty for
+// another mask.
+QString Endings(const CPadMasks::Mask& mask)
+{
+    static const QRegularExpression endings(QStringLiteral(R"(\\\.\(([a-z|]+)\)\)?\\Z\z)"));
+    const QRegularExpressionMatch match = endings.match(mask.expression.pattern());
+    return match.hasMatch() ? u'.' + match.captured(1).split(u'|').join(QStringLiteral(", .")) : QString();
+}
+
+// Every field the file holds, against the format's mask. A field an earlier check already reports
+// keeps that finding alone; breaking the mask too makes it one --strict turns into an error.
+void CheckMasks(const CPadFile& pad, CFindings& findings)
+{
+    for (const CPadMasks::Mask& mask : CPadMasks::All()) {
+        const QString value = pad.GetValue(mask.path);
+        if (value.isEmpty() || CPadMasks::Allows(mask, value))
+            continue;
+        if (CPadFinding* earlier = findings.Of(mask.path)) {
+            earlier->strictError = earlier->strictError || !mask.registry;
+            continue;
+        }
+        QString sentence = QStringLiteral("%1 \"%2\" does not have the form the PAD format gives it (%3); sites that "
+                                          "validate against the format refuse the file.")
+                               .arg(LeafName(mask.path), Quoted(value), mask.allowed);
+        if (const QString allowed = Endings(mask); !allowed.isEmpty() && mask.path.contains(u"Download"))
+            sentence += QStringLiteral(" The format allows only addresses that end in %1, in lower case: "
+                                       "a .deb, .rpm or .AppImage package, or an address with a query after the "
+                                       "name, does not pass.")
+                            .arg(allowed);
+        findings.Warning(mask.path, sentence, QStringLiteral("mask:") + mask.name).strictError = !mask.registry;
+    }
 }
 
 } // namespace
@@ -197,14 +255,16 @@ std::vector<CPadFinding> CPadChecker::Check(
         findings.Error(QString(),
             (pad.IsRefused() ? QStringLiteral("The PAD file is not read")
                              : QStringLiteral("The PAD file is not well-formed XML"))
-                + where + QStringLiteral(": ") + pad.GetErrorText());
+                + where + QStringLiteral(": ") + pad.GetErrorText(),
+            pad.IsRefused() ? QStringLiteral("xml:refused") : QStringLiteral("xml:malformed"));
         return findings.Take();
     }
     // Anything else (most often an HTML error page) would only repeat "missing" for every field.
     if (pad.GetRootName() != QLatin1String("XML_DIZ_INFO")) {
         findings.Error(QString(),
             QStringLiteral("The root element is <%1>, not <XML_DIZ_INFO>: this is not a PAD file.")
-                .arg(pad.GetRootName()));
+                .arg(pad.GetRootName()),
+            QStringLiteral("xml:not-pad"));
         return findings.Take();
     }
 
@@ -214,7 +274,18 @@ std::vector<CPadFinding> CPadChecker::Check(
     CheckDescriptions(pad, findings);
     CheckCategory(pad, submittedCategory, findings);
     CheckReleaseDate(pad, today, findings);
+    CheckMasks(pad, findings);
     return findings.Take();
+}
+
+void CPadChecker::Arrange(std::vector<CPadFinding>& findings, bool strict)
+{
+    for (CPadFinding& finding : findings) {
+        if (strict && finding.strictError)
+            finding.severity = CPadFinding::error;
+    }
+    std::stable_partition(
+        findings.begin(), findings.end(), [](const CPadFinding& f) { return f.severity == CPadFinding::error; });
 }
 
 bool CPadChecker::HasErrors(const std::vector<CPadFinding>& findings)

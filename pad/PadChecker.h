@@ -23,6 +23,9 @@ public:
         const CPadFile& pad, const QString& submittedPadUrl, const QString& submittedCategory, QDate today);
 
     static bool HasErrors(const std::vector<CPadFinding>& findings);
+    // Findings of several checks put together: with `strict` (--strict) every warning that may be
+    // one (CPadFinding::strictError) becomes an error; then errors first, each group in its order.
+    static void Arrange(std::vector<CPadFinding>& findings, bool strict);
 
     // Whether two addresses name the same file: white space at both ends, the letter case of the
     // scheme and host, a default port written out and a fragment do not matter; user, path and

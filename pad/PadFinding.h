@@ -15,6 +15,13 @@ struct CPadFinding {
     QString field;
     // A plain English sentence.
     QString sentence;
+    // The rule it breaks, stable across versions, shown in brackets at the end of its line:
+    // "required:Program_Name", "mask:Program_Version", "link:download-gone".
+    QString rule;
+    // A warning that --strict (the setting "Treat the format's rules as errors") makes an error:
+    // a field that breaks the format's mask, a link that answers wrongly. Not the identifiers
+    // only the format's registry issues, nor a link that did not answer.
+    bool strictError = false;
 
     // The finding of a fetch that failed, so fetch failures and check findings are shown alike.
     // `reason` is a sentence fragment such as "the server answered 404 Not Found".
@@ -23,7 +30,7 @@ struct CPadFinding {
         QString sentence = QStringLiteral("The PAD cannot be fetched: ") + reason;
         if (!sentence.endsWith(QLatin1Char('.')))
             sentence += QLatin1Char('.');
-        return { error, QString(), sentence };
+        return { error, QString(), sentence, QStringLiteral("fetch") };
     }
 
     bool operator==(const CPadFinding&) const = default;

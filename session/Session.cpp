@@ -288,6 +288,24 @@ bool CSession::PadCheckWanted() const
     return m_settings.checkPad;
 }
 
+bool CSession::StrictPadCheckWanted() const
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    return m_settings.strictPadCheck;
+}
+
+bool CSession::OfflinePadCheckWanted() const
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    return m_settings.offlinePadCheck;
+}
+
+void CSession::SetOfflinePadCheck(bool offline)
+{
+    std::scoped_lock guard(m_settings.GetLock());
+    m_settings.offlinePadCheck = offline;
+}
+
 bool CSession::ViewHtmlWanted() const
 {
     std::scoped_lock guard(m_settings.GetLock());

@@ -109,6 +109,11 @@ public:
     QString CategoryName() const;
     // Whether the settings ask for the PAD check before a new pass, and for the answer page shown.
     bool PadCheckWanted() const;
+    // The settings of the PAD check: the format's rules as errors; no link opened (the window's).
+    bool StrictPadCheckWanted() const;
+    bool OfflinePadCheckWanted() const;
+    // The window's check box was set to open the links, or not: kept for the next check.
+    void SetOfflinePadCheck(bool offline);
     bool ViewHtmlWanted() const;
     // The findings of a PAD check before a pass, one "PAD check:" line each.
     void LogPadFindings(const CPadCheck& check);

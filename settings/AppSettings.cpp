@@ -127,6 +127,8 @@ const CAppSettings::Key kKeys[] = {
     { "checkPad", &CAppSettings::checkPad, On, 0, 0, false },
     { "parallelSites", &CAppSettings::parallelSites, OneSite, 1, 8, false },
     { "skipAccepted", &CAppSettings::skipAccepted, On, 0, 0, false },
+    { "strictPadCheck", &CAppSettings::strictPadCheck, Off, 0, 0, false },
+    { "offlinePadCheck", &CAppSettings::offlinePadCheck, Off, 0, 0, false },
 };
 
 void Read(const Ini& ini, const CAppSettings::Key& key, CAppSettings& settings)

@@ -82,6 +82,8 @@ public:
     bool checkPad; // check the PAD file before a pass
     std::int32_t parallelSites; // sites in progress at once in a pass (1 to 8)
     bool skipAccepted; // pass over the sites that already accepted this PAD URL and version
+    bool strictPadCheck; // the PAD check makes a field that breaks the format's mask an error
+    bool offlinePadCheck; // the PAD check opens none of the PAD's links
     // The settings file; a bare name is taken in the data folder (CDataDir).
     QString m_strFileName;
 

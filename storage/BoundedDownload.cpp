@@ -23,6 +23,16 @@ bool IsWebScheme(const QString& scheme)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// Where a redirect of `reply` points, relative to its address; invalid when it points nowhere. Read
+// from the Location header as well, for an answer whose headers have only just come.
+QUrl RedirectTarget(const QNetworkReply& reply)
+{
+    QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!target.isValid() && reply.hasRawHeader("Location"))
+        target = QUrl::fromEncoded(reply.rawHeader("Location"));
+    return target.isValid() ? reply.url().resolved(target) : QUrl();
+}
+
 } // namespace
 
 CBoundedDownload::CBoundedDownload(const Limits& limits, QObject* parent)
@@ -88,6 +98,9 @@ void CBoundedDownload::StartFile(const QString& path)
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         FinishLater(FileError, file.errorString());
+    } else if (m_reading != WholeBody) {
+        m_data = file.read(m_reading == FirstBytes ? m_limits.maxBytes : 0);
+        FinishLater(file.error() != QFileDevice::NoError ? FileError : NoFailure, file.errorString());
     } else if (file.size() > m_limits.maxBytes) {
         FinishLater(TooLarge);
     } else {
@@ -136,25 +149,100 @@ void CBoundedDownload::Request(const QUrl& url)
         m_pDeadline->start(m_limits.deadline);
     }
     m_url = url;
+    m_bHeadersKept = false;
+    m_responseHeaders.clear();
     QNetworkRequest request(url);
     // Redirects are followed here, one by one, so that each new address is checked first.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    m_pReply = m_pNetwork->get(request);
+    for (const auto& [name, value] : m_requestHeaders)
+        request.setRawHeader(name, value);
+    m_pReply = m_method == Head ? m_pNetwork->head(request) : m_pNetwork->get(request);
     m_pIdle->start(m_limits.idleTimeout);
 
     connect(m_pReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         m_pIdle->start(m_limits.idleTimeout);
-        if (received > m_limits.maxBytes || total > m_limits.maxBytes) {
+        if (m_reading == WholeBody && (received > m_limits.maxBytes || total > m_limits.maxBytes)) {
             Finish(Failed, TooLarge);
             return;
         }
         emit Progress(received, total > 0 ? total : -1);
     });
+    if (m_reading != WholeBody) {
+        connect(m_pReply, &QNetworkReply::metaDataChanged, this, &CBoundedDownload::OnHeaders);
+        connect(m_pReply, &QNetworkReply::readyRead, this, &CBoundedDownload::OnBodyData);
+    }
     connect(m_pReply, &QNetworkReply::finished, this, [this] {
         m_pIdle->stop();
         OnReplyFinished();
     });
+}
+
+void CBoundedDownload::SetRequestHeader(const QByteArray& name, const QByteArray& value)
+{
+    m_requestHeaders.append({ name, value });
+}
+
+QByteArray CBoundedDownload::GetResponseHeader(const QByteArray& name) const
+{
+    QByteArray value;
+    for (const auto& [key, text] : m_responseHeaders) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        value = value.isNull() ? text : value + ", " + text;
+    }
+    return value;
+}
+
+void CBoundedDownload::KeepAnswer(const QNetworkReply& reply)
+{
+    m_nHttpStatus = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_strHttpReason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    m_responseHeaders = reply.rawHeaderPairs();
+}
+
+void CBoundedDownload::OnHeaders()
+{
+    // A reply that has already failed (an error status whose end came with its headers) ends on
+    // its own, and aborting it now would fail it twice.
+    if (m_state != Running || !m_pReply || m_bHeadersKept || m_pReply->error() != QNetworkReply::NoError
+        || !m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return;
+    QNetworkReply* reply = m_pReply;
+    m_bHeadersKept = true;
+    KeepAnswer(*reply);
+    const QUrl redirect = RedirectTarget(*reply);
+    if (m_nHttpStatus >= 300 && m_nHttpStatus < 400 && redirect.isValid()) {
+        // Its body is of no interest: the next request goes out at once.
+        DropReply();
+        FollowRedirect(redirect);
+    } else if (m_nHttpStatus >= 400) {
+        Finish(Failed, NetworkError, QStringLiteral("%1 %2").arg(m_nHttpStatus).arg(m_strHttpReason).trimmed());
+    } else if (m_reading == HeadersOnly) {
+        Finish(Succeeded);
+    }
+}
+
+void CBoundedDownload::OnBodyData()
+{
+    OnHeaders();
+    if (m_state != Running || !m_pReply || m_reading != FirstBytes)
+        return;
+    m_data += m_pReply->read(m_limits.maxBytes - m_data.size());
+    if (m_data.size() >= m_limits.maxBytes)
+        Finish(Succeeded);
+}
+
+void CBoundedDownload::FollowRedirect(const QUrl& target)
+{
+    if (m_nRedirects >= m_limits.maxRedirects) {
+        Finish(Failed, m_limits.maxRedirects == 0 ? Redirected : TooManyRedirects, target.toString());
+    } else if (!IsWebScheme(target.scheme().toLower())) {
+        Finish(Failed, RedirectScheme, target.toString());
+    } else {
+        ++m_nRedirects;
+        Request(target);
+    }
 }
 
 void CBoundedDownload::StopReply(Failure cause)
@@ -172,33 +260,28 @@ void CBoundedDownload::OnReplyFinished()
     reply->deleteLater();
     m_pReply = nullptr;
 
-    m_nHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    m_strHttpReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    KeepAnswer(*reply);
     if (m_stopCause != NoFailure) {
         Finish(Failed, m_stopCause);
         return;
     }
     const QUrl redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (reply->error() == QNetworkReply::NoError && m_nHttpStatus >= 300 && m_nHttpStatus < 400 && redirect.isValid()) {
-        const QUrl target = reply->url().resolved(redirect);
-        if (m_nRedirects >= m_limits.maxRedirects)
-            Finish(Failed, m_limits.maxRedirects == 0 ? Redirected : TooManyRedirects, target.toString());
-        else if (!IsWebScheme(target.scheme().toLower()))
-            Finish(Failed, RedirectScheme, target.toString());
-        else {
-            ++m_nRedirects;
-            Request(target);
-        }
+        FollowRedirect(reply->url().resolved(redirect));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
         Finish(Failed, NetworkError, reply->errorString());
         return;
     }
-    m_data = reply->readAll();
-    if (m_data.size() > m_limits.maxBytes) {
-        Finish(Failed, TooLarge);
-        return;
+    if (m_reading == FirstBytes) {
+        m_data += reply->read(m_limits.maxBytes - m_data.size());
+    } else if (m_reading == WholeBody) {
+        m_data = reply->readAll();
+        if (m_data.size() > m_limits.maxBytes) {
+            Finish(Failed, TooLarge);
+            return;
+        }
     }
     Finish(Succeeded);
 }
@@ -241,9 +324,13 @@ void CBoundedDownload::DropReply()
 {
     if (!m_pReply)
         return;
-    // Aborting emits finished; this object has already decided, so it must not hear it.
+    // Aborting emits finished; this object has already decided, so it must not hear it. An answer
+    // with an error status is failed by Qt itself, maybe after this abort, and Qt warns when a reply
+    // fails twice; deleting it stops it all the same.
     m_pReply->disconnect(this);
-    m_pReply->abort();
+    if (m_pReply->error() == QNetworkReply::NoError
+        && m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400)
+        m_pReply->abort();
     m_pReply->deleteLater();
     m_pReply = nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,7 +11,6 @@
 #include <chrono>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 // Reads one document from a local file or an http(s) address within limits, so that a wrong
@@ -20,6 +21,14 @@ class QTimer;
 // also when aborted, and never before Start has returned. Lives on the thread that turns its event loop.
 //
 // The failure comes as a cause and its detail, so that each user words it for its own readers.
+//
+// By default a GET reads the whole document, and one larger than maxBytes is a failure. A check of
+// a link asks less: SetMethod(Head) and SetReading(HeadersOnly) end with success as soon as the
+// final answer's headers have come (a redirect is followed first), however large or endless its
+// body; SetReading(FirstBytes) keeps at most the body's first maxBytes and then ends with success
+// (the size and type of an image are in its first bytes). In both, an answer of 400 or more ends
+// as a NetworkError at its headers (detail: its status and reason), and GetResponseHeader tells the
+// headers of the last answer whatever the mode.
 class CBoundedDownload : public QObject {
     Q_OBJECT
 
@@ -46,6 +55,15 @@ public:
         NetworkError, // the download failed; detail: the network's reason (see GetHttpStatus)
     };
 
+    enum Method { Get, Head };
+
+    // What is read of the final answer's body.
+    enum Reading {
+        WholeBody, // all of it; more than maxBytes is TooLarge
+        HeadersOnly, // none: success once the headers have come
+        FirstBytes, // at most maxBytes; success once they have come or the body ended
+    };
+
     struct Limits {
         qint64 maxBytes = 0;
         int maxRedirects = 0;
@@ -60,6 +78,11 @@ public:
     void SetIdleTimeout(std::chrono::milliseconds timeout) { m_limits.idleTimeout = timeout; }
     void SetDeadline(std::chrono::milliseconds deadline) { m_limits.deadline = deadline; }
     const Limits& GetLimits() const { return m_limits; }
+    // Before Start; a file is read alike whatever the method. The method is kept across redirects.
+    void SetMethod(Method method) { m_method = method; }
+    void SetReading(Reading reading) { m_reading = reading; }
+    // Before Start: a header sent with every request, redirects included ("Range", "bytes=0-0").
+    void SetRequestHeader(const QByteArray& name, const QByteArray& value);
 
     // A path or file: URL reads the file; an http: or https: URL downloads it. Returns at once.
     void Start(const QString& source);
@@ -81,6 +104,9 @@ public:
     // The status and reason phrase of the last answer (0 and empty when none came).
     int GetHttpStatus() const { return m_nHttpStatus; }
     const QString& GetHttpReason() const { return m_strHttpReason; }
+    // A header of the last answer (case-insensitive name; several of one name joined by ", "); a
+    // null array when it had none or no answer came.
+    QByteArray GetResponseHeader(const QByteArray& name) const;
 
 signals:
     // `total` is -1 while the size is unknown.
@@ -95,6 +121,13 @@ private:
     // A timer ran out: the reply is aborted, and its end reports `cause`.
     void StopReply(Failure cause);
     void OnReplyFinished();
+    // HeadersOnly and FirstBytes: the answer's headers have come, or its body has data.
+    void OnHeaders();
+    void OnBodyData();
+    // Keeps the status, reason and headers of the answer.
+    void KeepAnswer(const QNetworkReply& reply);
+    // The answer sends the download on to `target`: followed if the limits allow.
+    void FollowRedirect(const QUrl& target);
     void Finish(State state, Failure failure = NoFailure, const QString& detail = {});
     void DropReply();
 
@@ -113,4 +146,9 @@ private:
     QString m_strHttpReason;
     int m_nRedirects = 0;
     Failure m_stopCause = NoFailure; // TimedOut or DeadlinePassed once a timer has stopped the reply
+    Method m_method = Get;
+    Reading m_reading = WholeBody;
+    QList<QNetworkReply::RawHeaderPair> m_requestHeaders;
+    QList<QNetworkReply::RawHeaderPair> m_responseHeaders;
+    bool m_bHeadersKept = false; // of the request in flight
 };

@@ -35,7 +35,7 @@ const char kRootRefusal[] = "Quellix: running as root, where the browser's sandb
 
 namespace {
 
-// A PAD that passes the check when it is published at `url`.
+// A PAD that passes the check when it is published at `url`; its download is /tide.zip beside it.
 QString GoodPad(const QString& url)
 {
     return QStringLiteral(
@@ -51,9 +51,9 @@ QString GoodPad(const QString& url)
         "<Program_Descriptions><English><Keywords>tide, moon</Keywords>"
         "<Char_Desc_45>Tide tables for sailors</Char_Desc_45></English></Program_Descriptions>"
         "<Web_Info><Application_URLs><Application_XML_File_URL>%1</Application_XML_File_URL></Application_URLs>"
-        "<Download_URLs><Primary_Download_URL>http://me.example/tide.zip</Primary_Download_URL></Download_URLs>"
+        "<Download_URLs><Primary_Download_URL>%2</Primary_Download_URL></Download_URLs>"
         "</Web_Info></XML_DIZ_INFO>\n")
-        .arg(url);
+        .arg(url, QUrl(url).resolved(QUrl("/tide.zip")).toString());
 }
 
 // The events of a --json command's standard output, after checking every line against the events'
@@ -222,6 +222,10 @@ private slots:
         m_server->SetPage("/one.php", kAccepted);
         m_server->SetPage("/two.php", kRejected);
         m_server->SetPage("/three.php", kAccepted);
+        Response download;
+        download.contentType = "application/zip";
+        download.body = "PK\x03\x04 not much of an archive";
+        m_server->SetHandler("/tide.zip", download);
         m_server->ClearRequests();
         m_dir = std::make_unique<TempDataDir>();
         m_out.clear();
@@ -668,8 +672,8 @@ private slots:
         m_process->start(HeadlessProcess::Program(),
             { "--check-pad", m_dir->FilePath(QStringLiteral("hostile.xml")), "--data-dir", m_dir->Path() });
         QCOMPARE(Finish(), 1);
-        QCOMPARE(
-            QString::fromUtf8(m_out), "error: The PAD file is not read at line " + finding + "\nPAD check: 1 error.\n");
+        QCOMPARE(QString::fromUtf8(m_out),
+            "error: The PAD file is not read at line " + finding + " [xml:refused]\nPAD check: 1 error.\n");
     }
 
     // Over https the PAD's server must be trusted: a certificate nobody signed is a fetch failure.
@@ -696,14 +700,15 @@ private slots:
         QTest::newRow("reason phrase") << QByteArray("Not Found \x1b]0;OWNED\x07 \x1b[31m") << QByteArray()
                                        << QByteArray(
                                               "error: The PAD cannot be fetched: the server answered 404 Not Found "
-                                              "\\x1B]0;OWNED\\x07 \\x1B[31m.\nPAD check: 1 error.\n");
-        QTest::newRow("PAD value") << QByteArray()
-                                   << QByteArray("me\x7f\xc2\x9b"
-                                                 "31m\xc2\x9d(at)me.example")
-                                   << QByteArray(
-                                          "warning: Company_Info/Contact_Info/Author_Email: Author_Email "
-                                          "\"me\\x7F\\x9B31m\\x9D(at)me.example\" "
-                                          "does not look like an e-mail address.\nPAD check: no errors, 1 warning.\n");
+                                              "\\x1B]0;OWNED\\x07 \\x1B[31m. [fetch]\nPAD check: 1 error.\n");
+        QTest::newRow("PAD value")
+            << QByteArray()
+            << QByteArray("me\x7f\xc2\x9b"
+                          "31m\xc2\x9d(at)me.example")
+            << QByteArray(
+                   "warning: Company_Info/Contact_Info/Author_Email: Author_Email "
+                   "\"me\\x7F\\x9B31m\\x9D(at)me.example\" "
+                   "does not look like an e-mail address. [email:Author_Email]\nPAD check: no errors, 1 warning.\n");
     }
     void checkPadEscapesWhatItQuotes()
     {
@@ -1146,6 +1151,64 @@ private slots:
         const QByteArray printed = health.readAllStandardOutput();
         QVERIFY2(printed.contains(Site(2).toUtf8() + "\tanswers, never accepted (set aside)\trejected on "),
             printed.constData());
+    }
+
+    // The PAD check opens the PAD's links (here on the test's server): a download that is gone
+    // refuses the pass; a page in its place is a warning, which lets the pass go on, and an error
+    // with --strict; --offline asks for no link at all.
+    void padLinks_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("finding");
+        QTest::newRow("a file") << 200 << "application/zip" << QStringList() << 0 << QByteArray();
+        QTest::newRow("gone") << 404 << "text/html" << QStringList() << 1 << QByteArray("error: [link:download-gone]");
+        QTest::newRow("a page") << 200 << "text/html" << QStringList() << 0
+                                << QByteArray("warning: [link:download-is-page]");
+        QTest::newRow("a page, strict") << 200 << "text/html" << QStringList { "--strict" } << 1
+                                        << QByteArray("error: [link:download-is-page]");
+        QTest::newRow("offline") << 404 << "text/html" << QStringList { "--offline" } << 0 << QByteArray();
+    }
+    void padLinks()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, type);
+        QFETCH(QStringList, extra);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, finding);
+        const QString padUrl = m_server->Url("/pad.xml");
+        m_server->SetPage("/pad.xml", GoodPad(padUrl).toStdString());
+        Response download;
+        download.status = status;
+        download.contentType = type.toStdString();
+        download.body = "PK\x03\x04 not much of an archive";
+        m_server->SetHandler("/tide.zip", download);
+        m_server->ClearRequests();
+        RunFiles files;
+        files.checkPad = true;
+        files.openPadLinks = true;
+        files.padUrl = padUrl;
+        Start(files, extra);
+        m_process->closeWriteChannel();
+        QCOMPARE(Finish(), exitCode);
+        QCOMPARE(m_out.contains("SUBMITTING\t"), exitCode == 0);
+        // The line of the link's finding: its severity first, its rule id last.
+        QByteArray line;
+        for (const QByteArray& printed : m_out.split('\n')) {
+            if (printed.contains("[link:"))
+                line = printed;
+        }
+        if (finding.isEmpty()) {
+            QVERIFY2(line.isEmpty(), m_out.constData());
+        } else {
+            const QByteArray severity = finding.left(finding.indexOf(' ') + 1);
+            const QByteArray rule = finding.mid(finding.indexOf(' ') + 1);
+            QVERIFY2(line.startsWith(severity + "Web_Info/Download_URLs/Primary_Download_URL: ") && line.endsWith(rule),
+                m_out.constData());
+        }
+        QCOMPARE(m_server->RequestsTo("/tide.zip").empty(), extra.contains("--offline"));
     }
 
     // A pipeline drives a pass with options or environment variables alone: from a data folder that

@@ -553,16 +553,17 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("reason phrase") << 404 << QByteArray("Not Found \x1b]0;OWNED\x07 \x1b[31m") << QByteArray()
                                        << "PAD check: error: The PAD cannot be fetched: the server answered 404 Not "
-                                          "Found \\x1B]0;OWNED\\x07 \\x1B[31m.";
-        QTest::newRow("PAD value") << 200 << QByteArray()
-                                   << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_DIZ_INFO><Web_Info>"
-                                                 "<Application_URLs><Application_XML_File_URL>http://me.example/pad"
-                                                 "\xc2\x9b"
-                                                 "31m\xc2\x85.xml</Application_XML_File_URL></Application_URLs>"
-                                                 "</Web_Info></XML_DIZ_INFO>")
-                                   << "PAD check: error: Web_Info/Application_URLs/Application_XML_File_URL: "
-                                      "Application_XML_File_URL is \"http://me.example/pad\\x9B31m\\x85.xml\", not the "
-                                      "submitted PAD URL \"%1\": the sites would fetch that file instead.";
+                                          "Found \\x1B]0;OWNED\\x07 \\x1B[31m. [fetch]";
+        QTest::newRow("PAD value")
+            << 200 << QByteArray()
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_DIZ_INFO><Web_Info>"
+                          "<Application_URLs><Application_XML_File_URL>http://me.example/pad"
+                          "\xc2\x9b"
+                          "31m\xc2\x85.xml</Application_XML_File_URL></Application_URLs>"
+                          "</Web_Info></XML_DIZ_INFO>")
+            << "PAD check: error: Web_Info/Application_URLs/Application_XML_File_URL: "
+               "Application_XML_File_URL is \"http://me.example/pad\\x9B31m\\x85.xml\", not the "
+               "submitted PAD URL \"%1\": the sites would fetch that file instead. [address:pad-url-differs]";
     }
     void padFindingsFromOutsideAreEscapedInTheLog()
     {

@@ -16,10 +16,11 @@ template <typename W> W* Control(QWidget* dialog, int id)
 }
 
 const std::vector<CPadFinding> kFindings {
-    { CPadFinding::error, "Program_Info/Program_Name", "Program_Name is missing or empty." },
-    { CPadFinding::error, "", "The root element is <html>, not <XML_DIZ_INFO>: this is not a PAD file." },
+    { CPadFinding::error, "Program_Info/Program_Name", "Program_Name is missing or empty.", "required:Program_Name" },
+    { CPadFinding::error, "", "The root element is <html>, not <XML_DIZ_INFO>: this is not a PAD file.",
+        "xml:not-pad" },
     { CPadFinding::warning, "Program_Info/Program_Category_Class",
-        "Program_Category_Class \"Tools\" is not one of the standard category classes." },
+        "Program_Category_Class \"Tools\" is not one of the standard category classes.", "category:not-standard" },
 };
 
 QStringList Rows(QTableWidget* list)
@@ -42,10 +43,10 @@ private slots:
         auto* list = Control<QTableWidget>(&dialog, Ids::IDC_PAD_FINDINGS_LIST);
         QVERIFY(list);
         QCOMPARE(Rows(list),
-            (QStringList { "Error | Program_Name | Program_Name is missing or empty.",
-                "Error |  | The root element is <html>, not <XML_DIZ_INFO>: this is not a PAD file.",
+            (QStringList { "Error | Program_Name | Program_Name is missing or empty. [required:Program_Name]",
+                "Error |  | The root element is <html>, not <XML_DIZ_INFO>: this is not a PAD file. [xml:not-pad]",
                 "Warning | Program_Category_Class | Program_Category_Class \"Tools\" is not one of the "
-                "standard category classes." }));
+                "standard category classes. [category:not-standard]" }));
         QCOMPARE(list->item(2, 1)->toolTip(), QStringLiteral("Program_Info/Program_Category_Class"));
         QCOMPARE(Control<QLabel>(&dialog, Ids::IDC_PAD_FINDINGS_TEXT)->text(),
             QStringLiteral("PAD check: 2 errors, 1 warning."));

@@ -110,21 +110,24 @@ private slots:
         QTest::addColumn<QString>("finding");
         QTest::newRow("one") << 1 << "";
         QTest::newRow("five") << 5 << "";
-        QTest::newRow("six") << 6 << "error: The PAD cannot be fetched: the server redirected it more than 5 times.";
+        QTest::newRow("six") << 6
+                             << "error: The PAD cannot be fetched: the server redirected it more than 5 times. [fetch]";
     }
     void redirects()
     {
         QFETCH(int, chain);
         QFETCH(QString, finding);
         for (int i = 1; i <= chain; ++i) {
-            const std::string next = i == chain ? "/pad.xml" : "/r" + std::to_string(i + 1);
+            // Named as a PAD address may be (the format's mask): a script or an .xml file.
+            const std::string next = i == chain ? "/pad.xml" : "/r" + std::to_string(i + 1) + ".php";
             // Absolute and relative addresses alike.
-            m_server->SetHandler("/r" + std::to_string(i), Redirect(i % 2 ? m_server->Url(next).toStdString() : next));
+            m_server->SetHandler(
+                "/r" + std::to_string(i) + ".php", Redirect(i % 2 ? m_server->Url(next).toStdString() : next));
         }
-        m_server->SetHandler("/pad.xml", { 200, "text/xml", GoodPad(m_server->Url("/r1")), {}, 0, false });
+        m_server->SetHandler("/pad.xml", { 200, "text/xml", GoodPad(m_server->Url("/r1.php")), {}, 0, false });
 
         CPadCheck check;
-        const QStringList findings = Run(check, m_server->Url("/r1"));
+        const QStringList findings = Run(check, m_server->Url("/r1.php"));
         QCOMPARE(findings, finding.isEmpty() ? QStringList() : QStringList { finding });
         QCOMPARE(m_server->RequestsTo("/pad.xml").size(), size_t(finding.isEmpty() ? 1 : 0));
         QCOMPARE(check.IsPadRead(), finding.isEmpty());
@@ -265,15 +268,16 @@ private slots:
         QFETCH(QString, verdict);
         std::vector<CPadFinding> findings;
         for (int i = 0; i < warnings; ++i)
-            findings.push_back({ CPadFinding::warning, "Program_Info/Program_Name", "w" });
+            findings.push_back({ CPadFinding::warning, "Program_Info/Program_Name", "w", "mask:Program_Name" });
         for (int i = 0; i < errors; ++i)
-            findings.push_back({ CPadFinding::error, "", "e" });
+            findings.push_back({ CPadFinding::error, "", "e", "xml:malformed" });
         QCOMPARE(CPadCheck::Verdict(findings), verdict);
 
-        QCOMPARE(CPadCheck::FindingLine({ CPadFinding::warning, "Program_Info/Program_Name", "Too long." }),
-            QString("warning: Program_Info/Program_Name: Too long."));
+        QCOMPARE(CPadCheck::FindingLine(
+                     { CPadFinding::warning, "Program_Info/Program_Name", "Too long.", "mask:Program_Name" }),
+            QString("warning: Program_Info/Program_Name: Too long. [mask:Program_Name]"));
         QCOMPARE(CPadCheck::FindingLine(CPadFinding::FetchFailure("the server answered 404 Not Found")),
-            QString("error: The PAD cannot be fetched: the server answered 404 Not Found."));
+            QString("error: The PAD cannot be fetched: the server answered 404 Not Found. [fetch]"));
     }
 
     // What a server or a PAD says goes into a finding's line with its control characters escaped:
@@ -287,7 +291,7 @@ private slots:
         CPadCheck check;
         QCOMPARE(Run(check, m_server->Url("/pad.xml")),
             QStringList { "error: The PAD cannot be fetched: the server answered 404 Not Found \\x1B]0;OWNED\\x07 "
-                          "\\x1B[31m." });
+                          "\\x1B[31m. [fetch]" });
 
         std::string pad = GoodPad(m_server->Url("/pad.xml"));
         const std::string email = "author@quill.example.com";
@@ -298,7 +302,7 @@ private slots:
         QCOMPARE(Run(check, m_server->Url("/pad.xml")),
             QStringList {
                 "warning: Company_Info/Contact_Info/Author_Email: Author_Email \"author\\x09\\x9B31m\\x85@quill\" "
-                "does not look like an e-mail address." });
+                "does not look like an e-mail address. [email:Author_Email]" });
     }
 };
 

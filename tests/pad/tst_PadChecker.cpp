@@ -1,5 +1,6 @@
 #include "pad/PadChecker.h"
 #include "pad/PadFile.h"
+#include "pad/PadMasks.h"
 #include "pad/StandardCategories.h"
 
 #include <QFile>
@@ -163,14 +164,14 @@ private slots:
                                        << kPadUrl << kCategory << error << appUrl << "submitted PAD URL";
         QTest::newRow("scheme, host case and port")
             << goodAppUrl << Element("Application_XML_File_URL", "\n   HTTP://Example.COM:80/pad/quill.xml  ")
-            << kPadUrl << kCategory << none << ""
-            << "";
+            << kPadUrl << kCategory << warning << appUrl << "does not have the form the PAD format gives it";
         QTest::newRow("fragment and white space")
             << goodAppUrl << goodAppUrl << "  http://example.com/pad/quill.xml#top " << kCategory << none << ""
             << "";
-        QTest::newRow("no submitted URL") << goodAppUrl << Element("Application_XML_File_URL", "http://other.example/")
-                                          << "" << kCategory << none << ""
-                                          << "";
+        QTest::newRow("no submitted URL")
+            << goodAppUrl << Element("Application_XML_File_URL", "http://other.example/pad.xml") << "" << kCategory
+            << none << ""
+            << "";
 
         QTest::newRow("English 46 of 45") << "An outliner for notes<" << QString(46, 'x') + "<" << kPadUrl << kCategory
                                           << error << desc45 << "46 characters";
@@ -275,7 +276,107 @@ private slots:
         QCOMPARE(findings[0].field, field);
         QVERIFY2(findings[0].sentence.contains(says), qPrintable(findings[0].sentence));
         QVERIFY2(findings[0].sentence.endsWith(QLatin1Char('.')), qPrintable(findings[0].sentence));
+        QVERIFY2(!findings[0].rule.isEmpty(), qPrintable(findings[0].sentence));
         QCOMPARE(CPadChecker::HasErrors(findings), severity == CPadFinding::error);
+    }
+
+    // The format's masks. Each case: the good PAD with `from` replaced by `to` breaks exactly one
+    // rule, `rule`, as a warning that --strict makes an error (unless `staysWarning`: only the
+    // format's registry issues the value). Lengths, character sets, lists, address endings and
+    // numbers; a field an earlier check already reports keeps that one finding.
+    void formatMasks_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("staysWarning");
+        const QString info = QStringLiteral("</Program_Info>");
+        const auto added = [&](const QString& xml) { return xml + info; };
+        QTest::newRow("length") << "<Program_Name>QuillPad<"
+                                << "<Program_Name>" + QString(41, 'Q') + "<"
+                                << "mask:Program_Name"
+                                << "Text string 1-40 characters" << false;
+        QTest::newRow("character set") << ">1.2</Program_Version>"
+                                       << ">1.2 beta</Program_Version>"
+                                       << "mask:Program_Version"
+                                       << "1.2 beta" << false;
+        QTest::newRow("markup in a line") << "<Char_Desc_80>An outliner"
+                                          << "<Char_Desc_80>An &lt;b&gt;outliner"
+                                          << "mask:Char_Desc_80"
+                                          << "no HTML" << false;
+        QTest::newRow("line break in a line") << "<Char_Desc_250>QuillPad keeps notes,"
+                                              << "<Char_Desc_250>QuillPad keeps\nnotes,"
+                                              << "mask:Char_Desc_250"
+                                              << "Single line" << false;
+        QTest::newRow("type list") << "<Program_Type>Shareware<"
+                                   << "<Program_Type>Open Source<"
+                                   << "mask:Program_Type"
+                                   << "must be selected from list" << false;
+        QTest::newRow("category list") << "Business::Office Suites &amp; Tools</Program_Category_Class>"
+                                       << "Business::Office Tools</Program_Category_Class>"
+                                       << "category:not-standard"
+                                       << "not one of the standard" << false;
+        QTest::newRow("system list") << info << added("<Program_OS_Support>Windows 11</Program_OS_Support>")
+                                     << "mask:Program_OS_Support"
+                                     << "Windows 11" << false;
+        QTest::newRow("download ending") << "quill.zip</Primary"
+                                         << "quill.deb</Primary"
+                                         << "mask:Primary_Download_URL"
+                                         << "a .deb, .rpm or .AppImage" << false;
+        QTest::newRow("download with a query") << "quill.zip</Primary"
+                                               << "get?file=quill.zip&amp;v=1.2</Primary"
+                                               << "mask:Primary_Download_URL"
+                                               << ".exe, .dmg" << false;
+        QTest::newRow("icon ending")
+            << "</Application_URLs>"
+            << "<Application_Icon_URL>http://example.com/quill.ico</Application_Icon_URL></Application_URLs>"
+            << "mask:Application_Icon_URL"
+            << "gif, jpg, or png" << false;
+        QTest::newRow("number") << info << added("<File_Info><File_Size_Bytes>1,234,567</File_Size_Bytes></File_Info>")
+                                << "mask:File_Size_Bytes"
+                                << "1,234,567" << false;
+        QTest::newRow("month without a date check") << ">05</Program_Release_Month>"
+                                                    << ">5.</Program_Release_Month>"
+                                                    << "date:invalid"
+                                                    << "not a valid date" << false;
+        QTest::newRow("registry id") << info << added("<AppID>app-1234</AppID>") << "mask:AppID"
+                                     << "app-1234" << true;
+        QTest::newRow("certificate") << "</MASTER_PAD_VERSION>"
+                                     << "</MASTER_PAD_VERSION><CERTIFIED>Yes</CERTIFIED>"
+                                     << "mask:CERTIFIED"
+                                     << "Y, y, N, or n" << true;
+    }
+    void formatMasks()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, rule);
+        QFETCH(QString, says);
+        QFETCH(bool, staysWarning);
+        QVERIFY2(kGoodPad.contains(from), qPrintable(from));
+        QString pad = kGoodPad;
+        pad.replace(from, to);
+        std::vector<CPadFinding> findings = CPadChecker::Check(pad.toUtf8(), kPadUrl, QString(), kToday);
+        QCOMPARE(findings.size(), size_t(1));
+        QCOMPARE(findings[0].rule, rule);
+        QCOMPARE(int(findings[0].severity), int(CPadFinding::warning));
+        QVERIFY2(findings[0].sentence.contains(says), qPrintable(findings[0].sentence));
+        if (rule.startsWith(u"mask:"))
+            QVERIFY2(findings[0].sentence.contains("sites that validate against the format refuse the file"),
+                qPrintable(findings[0].sentence));
+        CPadChecker::Arrange(findings, true);
+        QCOMPARE(int(findings[0].severity), int(staysWarning ? CPadFinding::warning : CPadFinding::error));
+    }
+    // Every mask of the table compiles as the format writes it, and values are trimmed first.
+    void masksCompileAndTrim()
+    {
+        QCOMPARE(CPadMasks::All().size(), size_t(96));
+        for (const CPadMasks::Mask& mask : CPadMasks::All())
+            QVERIFY2(mask.expression.isValid(), qPrintable(mask.path + ": " + mask.expression.errorString()));
+        QString pad = kGoodPad;
+        pad.replace(">1.2</Program_Version>", ">\n   1.2 \t</Program_Version>");
+        QCOMPARE(Describe(CPadChecker::Check(pad.toUtf8(), kPadUrl, kCategory, kToday)), QStringList());
     }
 
     // Limits count Unicode code points after XML decoding, without the white space at both ends.
@@ -310,7 +411,9 @@ private slots:
         QVERIFY(pad.Read(text.toUtf8()));
         QCOMPARE(CPadChecker::CountCharacters(pad.GetValue(PadPath::EnglishDesc45)), characters);
 
-        const std::vector<CPadFinding> findings = CPadChecker::Check(pad, kPadUrl, kCategory, kToday);
+        // A line break or markup breaks the format's mask too; here only the length counts.
+        std::vector<CPadFinding> findings = CPadChecker::Check(pad, kPadUrl, kCategory, kToday);
+        std::erase_if(findings, [](const CPadFinding& f) { return f.rule == u"mask:Char_Desc_45"; });
         if (characters <= 45) {
             QCOMPARE(Describe(findings), QStringList());
         } else {
@@ -320,48 +423,53 @@ private slots:
         }
     }
 
-    // PAD files as generators and hand edits leave them: all clean, all read with their letters.
+    // PAD files as generators and hand edits leave them: all read with their letters, none with an
+    // error; the warnings are the format's masks they break (`masks`, their rule ids).
     void realWorldShapes_data()
     {
+        QTest::addColumn<QStringList>("masks");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("value");
-        QTest::newRow("3.11 generator, CR LF") << "generator-3.11.xml"
+        const QStringList systems { "mask:Program_OS_Support" };
+        QTest::newRow("3.11 generator, CR LF") << systems << "generator-3.11.xml"
                                                << "https://www.harbourlight.example/pad/tidewatch.xml"
                                                << "Home & Hobby::Personal Interest"
                                                << "Program_Descriptions/German/Char_Desc_45"
                                                << QString::fromUtf8("Gezeitentafeln und Mondphasen f\xC3\xBCr Segler");
-        QTest::newRow("3.11 generator, extra sections") << "generator-3.11.xml"
+        QTest::newRow("3.11 generator, extra sections") << systems << "generator-3.11.xml"
                                                         << "https://www.harbourlight.example/pad/tidewatch.xml"
                                                         << "Home & Hobby::Personal Interest"
                                                         << "ASP/ASP_FORM"
                                                         << "Y";
-        QTest::newRow("4.0") << "pad-4.0.xml"
+        QTest::newRow("4.0") << QStringList { "mask:Program_OS_Support", "mask:Program_Target_Platform" }
+                             << "pad-4.0.xml"
                              << "https://kestrelbyte.example/pad/framerenamer.xml"
                              << "Graphic Apps::Gallery & Cataloging Tools" << PadPath::PadVersion << "4.0";
-        QTest::newRow("ISO-8859-1") << "iso-8859-1.xml"
+        QTest::newRow("ISO-8859-1") << QStringList() << "iso-8859-1.xml"
                                     << "http://lumiere-freres.example/pad/cahier-meteo.xml"
                                     << "Home & Hobby::Recreation" << PadPath::CompanyName
                                     << QString::fromUtf8("Soci\xC3\xA9t\xC3\xA9 Lumi\xC3\xA8re & Fr\xC3\xA8res");
         QTest::newRow("Windows-1252")
-            << "windows-1252.xml"
+            << QStringList { "mask:Program_Cost_Other" } << "windows-1252.xml"
             << "http://www.orourke-tools.example/pad/pocketledger.xml"
             << "Home & Hobby::Personal Finance" << PadPath::CompanyName
             << QString::fromUtf8("O\xE2\x80\x99Rourke Tools \xE2\x80\x93 \xE2\x80\x9CPocket\xE2\x80\x9D Division");
-        QTest::newRow("UTF-8 with mark") << "utf8-bom.xml"
+        QTest::newRow("UTF-8 with mark") << QStringList { "mask:Program_Version" } << "utf8-bom.xml"
                                          << "https://sibprog.example/pad/snezhinka.xml"
                                          << "Desktop::Screen Savers: Seasonal" << PadPath::ProgramName
                                          << QString::fromUtf8("\xD0\xA1\xD0\xBD\xD0\xB5\xD0\xB6\xD0\xB8\xD0\xBD\xD0\xBA"
                                                               "\xD0\xB0");
         QTest::newRow("unknown sections")
-            << "unknown-sections.xml"
+            << QStringList { "mask:Char_Desc_80", "mask:Primary_Download_URL" } << "unknown-sections.xml"
             << "https://bitsbobs.example/pad/clipstack.xml"
             << "System Utilities::Clipboard Tools" << PadPath::CompanyName << "Bits & Bobs Co.";
     }
     void realWorldShapes()
     {
+        QFETCH(QStringList, masks);
         QFETCH(QString, file);
         QFETCH(QString, url);
         QFETCH(QString, category);
@@ -370,7 +478,12 @@ private slots:
         CPadFile pad;
         QVERIFY(pad.Read(ReadSample(file)));
         QCOMPARE(pad.GetValue(path), value);
-        QCOMPARE(Describe(CPadChecker::Check(pad, url, category, QDate(2025, 1, 1))), QStringList());
+        QStringList rules;
+        for (const CPadFinding& finding : CPadChecker::Check(pad, url, category, QDate(2025, 1, 1))) {
+            QVERIFY2(finding.severity == CPadFinding::warning, qPrintable(finding.sentence));
+            rules << finding.rule;
+        }
+        QCOMPARE(rules, masks);
     }
 
     // Bytes that are not valid in the encoding they use are refused with the line they are on.

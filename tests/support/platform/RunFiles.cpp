@@ -11,6 +11,7 @@ void RunFiles::Write(const TempDataDir& dir) const
     settings += QByteArray("viewHTML=") + (viewHtml ? "1" : "0") + "\r\n";
     settings += QByteArray("manualMode=") + (manualMode ? "1" : "0") + "\r\n";
     settings += QByteArray("checkPad=") + (checkPad ? "1" : "0") + "\r\n";
+    settings += QByteArray("offlinePadCheck=") + (openPadLinks ? "0" : "1") + "\r\n";
     if (siteTimeout >= 0)
         settings += "siteTimeout=" + QByteArray::number(siteTimeout) + "\r\n";
     if (parallelSites > 0)

@@ -21,6 +21,9 @@ struct RunFiles {
     // names no real host, and no test may look one up.
     bool checkPad = false;
     QString padUrl = QStringLiteral("http://me.example/pad.xml");
+    // The PAD check opens the PAD's links only where a test serves them: its PADs name hosts that
+    // no test may contact.
+    bool openPadLinks = false;
 
     void Write(const TempDataDir& dir) const;
     static QString LogName() { return QStringLiteral("run.log"); }

@@ -37,6 +37,8 @@ const char* Reason(int status)
         return "OK";
     case 204:
         return "No Content";
+    case 206:
+        return "Partial Content";
     case 301:
         return "Moved Permanently";
     case 302:
@@ -55,8 +57,14 @@ const char* Reason(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 410:
+        return "Gone";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
     case 503:
         return "Service Unavailable";
     default:
@@ -449,6 +457,12 @@ bool TestHttpServer::Answer(const Request& request, Response& response, std::siz
         *index = SIZE_MAX;
     } else {
         response = it->second;
+        if (request.method == "HEAD" && response.headStatus != 0) {
+            response.status = response.headStatus;
+            response.headers.clear();
+            response.body.clear();
+            response.reason.clear();
+        }
         // The index, tagged with the generation of the list (the top bits), for Answered.
         *index = (m_requests.size() - 1) | (static_cast<std::size_t>(m_nClears & 0xffff) << 48);
         m_nMaxInProgress = std::max(m_nMaxInProgress, ++m_nInProgress);

@@ -45,7 +45,8 @@ struct ssl_ctx_st;
 // Paths without a handler answer 404 with a short page. A handler may delay its answer
 // (delayMs), hold it until ReleaseHeld() or the server's destruction (a site that never answers),
 // or send a body that never ends (endless). Every method (GET, POST, HEAD, ...) reaches the same
-// handler; the handler is chosen by the path alone, before the "?". A connection that does not
+// handler (a HEAD gets no body, and may get a status of its own); the handler is chosen by the
+// path alone, before the "?". A connection that does not
 // speak HTTP (https to a plain server, plain HTTP to an https one, a refused certificate) is hung
 // up at once and records nothing; one that sends nothing is closed after 10 s. The browser also
 // asks for things of its own (e.g. /favicon.ico), so look at the requests of one path rather than
@@ -70,6 +71,9 @@ public:
         int intervalMs = 0;
         // The reason phrase of the status line, sent as given; empty: the usual one ("Not Found").
         std::string reason = {};
+        // Not 0: a HEAD request is answered with this status alone (no body, no extra headers), as
+        // by a server that refuses HEAD (405, 501); the other methods get the answer above.
+        int headStatus = 0;
     };
 
     struct Request {
