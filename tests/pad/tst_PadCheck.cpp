@@ -280,6 +280,58 @@ private slots:
             QString("error: The PAD cannot be fetched: the server answered 404 Not Found. [fetch]"));
     }
 
+    // With the links: their findings come after the fields', --strict makes the warnings among them
+    // errors; left offline while a link is still open (the window's checkbox), the check ends with
+    // the fields' findings alone, and Cancel then ends it without any.
+    void links_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("answered") << "answered";
+        QTest::newRow("strict") << "strict";
+        QTest::newRow("offline meanwhile") << "offline";
+        QTest::newRow("cancelled meanwhile") << "cancel";
+    }
+    void links()
+    {
+        QFETCH(QString, how);
+        std::string pad = GoodPad(m_server->Url("/pad.xml"));
+        const std::string download = "http://quill.example.com/quill.zip";
+        pad.replace(pad.find(download), download.size(), m_server->Url("/quill.zip").toStdString());
+        pad.replace(pad.find("<Program_Version>1.2"), 20, "<Program_Version>1.2 beta");
+        m_server->SetPage("/pad.xml", pad);
+        Response page;
+        page.hold = how == "offline" || how == "cancel";
+        page.body = "<html>not the file</html>";
+        m_server->SetHandler("/quill.zip", page);
+
+        CPadCheck check;
+        check.SetLinks(CPadCheck::ELinks::online);
+        check.SetStrict(how == "strict");
+        QSignalSpy finished(&check, &CPadCheck::Finished);
+        check.Start(m_server->Url("/pad.xml"), kCategory, kToday);
+        if (page.hold) {
+            QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/quill.zip") > 0; }, 10000));
+            QVERIFY(check.IsRunning());
+            if (how == "offline")
+                check.SetLinks(CPadCheck::ELinks::offline);
+            else
+                check.Abort();
+            QCOMPARE(finished.count(), 1);
+        }
+        QCOMPARE(check.WaitForFinished(), how != "cancel");
+        QStringList rules;
+        for (const CPadFinding& f : check.GetFindings())
+            rules << CPadCheck::SeverityName(f.severity) + ' ' + f.rule;
+        const QString severity = how == "strict" ? "Error" : "Warning";
+        QStringList expected;
+        if (how == "offline")
+            expected = QStringList { "Warning mask:Program_Version" };
+        else if (how != "cancel")
+            expected = QStringList { severity + " mask:Program_Version", severity + " link:download-is-page" };
+        QCOMPARE(rules, expected);
+        m_server->ReleaseHeld();
+    }
+
     // What a server or a PAD says goes into a finding's line with its control characters escaped:
     // printed on a terminal or kept in the log, it can neither retitle nor recolour the terminal.
     void outsideTextIsEscapedInTheLine()

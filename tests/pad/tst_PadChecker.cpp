@@ -312,7 +312,7 @@ private slots:
         QTest::newRow("type list") << "<Program_Type>Shareware<"
                                    << "<Program_Type>Open Source<"
                                    << "mask:Program_Type"
-                                   << "must be selected from list" << false;
+                                   << "one of: Shareware, Freeware" << false;
         QTest::newRow("category list") << "Business::Office Suites &amp; Tools</Program_Category_Class>"
                                        << "Business::Office Tools</Program_Category_Class>"
                                        << "category:not-standard"
