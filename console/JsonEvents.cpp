@@ -29,8 +29,11 @@ CJsonEvents::CJsonEvents(CSession& session)
 {
     connect(&session, &CSession::PassStarted, this, [this](const CSession::PassStart& start) {
         m_nSites = start.total;
-        if (!start.resumed)
+        m_bStarted = true;
+        if (!start.resumed) {
             m_nDone = m_nAccepted = m_nFailed = m_nSkipped = m_nStopped = 0;
+            m_open.clear();
+        }
         Print(CJsonLine("pass-started")
                   .AddTime("time", QDateTime::currentDateTime())
                   .Add("padUrl", m_session.PadUrl())
@@ -39,7 +42,8 @@ CJsonEvents::CJsonEvents(CSession& session)
                   .Add("sitesAtOnce", start.sitesAtOnce)
                   .Add("resumed", start.resumed));
     });
-    connect(&session, &CSession::SiteStarted, this, [](const CSiteResult& site, int slot) {
+    connect(&session, &CSession::SiteStarted, this, [this](const CSiteResult& site, int slot) {
+        m_open[site.position] = site;
         Print(CJsonLine("site-started")
                   .Add("position", site.position)
                   .Add("scriptUrl", site.scriptUrl)
@@ -48,29 +52,8 @@ CJsonEvents::CJsonEvents(CSession& session)
                   .AddTime("time", site.started));
     });
     connect(&session, &CSession::SiteEnded, this, [this](const CSession::SiteEnd& end) {
-        const CSiteResult& site = end.result;
-        ++m_nDone;
-        m_nAccepted += site.outcome == ESiteOutcome::accepted ? 1 : 0;
-        m_nFailed += IsFailure(site.outcome) ? 1 : 0;
-        m_nSkipped += site.outcome == ESiteOutcome::skipped ? 1 : 0;
-        m_nStopped += site.outcome == ESiteOutcome::stopped ? 1 : 0;
-        if (site.outcome == ESiteOutcome::skipped) {
-            Print(CJsonLine("site-skipped")
-                      .Add("position", site.position)
-                      .Add("scriptUrl", site.scriptUrl)
-                      .Add("reason", site.detail)
-                      .Add("counts", Counts()));
-            return;
-        }
-        Print(CJsonLine("site-ended")
-                  .Add("position", site.position)
-                  .Add("scriptUrl", site.scriptUrl)
-                  .Add("method", site.method)
-                  .Add("outcome", SiteOutcomeWord(site.outcome))
-                  .Add("httpStatus", site.httpStatus)
-                  .Add("detail", site.detail)
-                  .Add("durationMs", site.durationMs)
-                  .Add("counts", Counts()));
+        m_open.erase(end.result.position);
+        SiteEnded(end.result);
     });
     connect(&session, &CSession::MessageShown, this, [](const CMessage& message) {
         Print(CJsonLine("message")
@@ -83,6 +66,32 @@ CJsonEvents::CJsonEvents(CSession& session)
         m_strReport = report;
         m_strHistory = !report.isEmpty() && m_session.HistoryPageWritten() ? m_session.HistoryPage() : QString();
     });
+}
+
+void CJsonEvents::SiteEnded(const CSiteResult& site)
+{
+    ++m_nDone;
+    m_nAccepted += site.outcome == ESiteOutcome::accepted ? 1 : 0;
+    m_nFailed += IsFailure(site.outcome) ? 1 : 0;
+    m_nSkipped += site.outcome == ESiteOutcome::skipped ? 1 : 0;
+    m_nStopped += site.outcome == ESiteOutcome::stopped ? 1 : 0;
+    if (site.outcome == ESiteOutcome::skipped) {
+        Print(CJsonLine("site-skipped")
+                  .Add("position", site.position)
+                  .Add("scriptUrl", site.scriptUrl)
+                  .Add("reason", site.detail)
+                  .Add("counts", Counts()));
+        return;
+    }
+    Print(CJsonLine("site-ended")
+              .Add("position", site.position)
+              .Add("scriptUrl", site.scriptUrl)
+              .Add("method", site.method)
+              .Add("outcome", SiteOutcomeWord(site.outcome))
+              .Add("httpStatus", site.httpStatus)
+              .Add("detail", site.detail)
+              .Add("durationMs", site.durationMs)
+              .Add("counts", Counts()));
 }
 
 CJsonLine CJsonEvents::Counts() const
@@ -101,7 +110,20 @@ void CJsonEvents::PadFinding(const CPadFinding& finding)
 
 void CJsonEvents::PassEnded(int exitCode, const QString& refusal, const QStringList& notSaved)
 {
-    const QString outcome = m_strOutcome.isEmpty() ? QStringLiteral("refused") : m_strOutcome;
+    // Cut short (a second Ctrl-C): the sites still in progress end as stopped, so that every
+    // site that started ends once.
+    const auto open = std::move(m_open);
+    m_open.clear();
+    for (auto [position, site] : open) {
+        site.outcome = ESiteOutcome::stopped;
+        site.durationMs = site.started.isValid() ? site.started.msecsTo(QDateTime::currentDateTime()) : 0;
+        SiteEnded(site);
+    }
+    QString outcome = m_strOutcome;
+    if (!refusal.isEmpty() || (outcome.isEmpty() && !m_bStarted))
+        outcome = QStringLiteral("refused");
+    else if (outcome.isEmpty())
+        outcome = QStringLiteral("stopped");
     Print(CJsonLine("pass-ended")
               .Add("outcome", outcome)
               .AddOrNull("reason", outcome == u"refused" ? refusal : QString())

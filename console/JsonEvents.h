@@ -1,11 +1,14 @@
 #pragma once
 
 #include "console/JsonLine.h"
+#include "submission/SiteOutcome.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 class CSession;
@@ -38,9 +41,13 @@ public:
 
 private:
     CJsonLine Counts() const;
+    // site-ended, or site-skipped for a site passed over, with the counts so far.
+    void SiteEnded(const CSiteResult& site);
 
     CSession& m_session;
     QString m_strOutcome; // the session's end, empty until then
+    bool m_bStarted = false;
+    std::map<std::int32_t, CSiteResult> m_open; // sites started and not ended, by position
     QString m_strReport;
     QString m_strHistory;
     int m_nSites = 0;

@@ -58,8 +58,16 @@ QByteArray CJsonLine::Quoted(const QString& text)
 {
     QByteArray quoted = "\"";
     quoted.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t unit = text.at(i).unicode();
+        // A surrogate pair is written as its two units, which JSON reads as the one character; a
+        // lone surrogate is no character, and strict readers refuse it: the replacement character.
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            quoted += "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
+            unit = text.at(++i).unicode();
+        } else if (QChar::isSurrogate(unit)) {
+            unit = 0xfffd;
+        }
         if (unit == u'"' || unit == u'\\') {
             quoted += '\\';
             quoted += static_cast<char>(unit);
@@ -70,7 +78,6 @@ QByteArray CJsonLine::Quoted(const QString& text)
         } else if (unit == u'\r') {
             quoted += "\\r";
         } else if (unit < 0x20 || unit >= 0x7f) {
-            // A surrogate pair is written as its two units, which JSON reads as the one character.
             quoted += "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
         } else {
             quoted += static_cast<char>(unit);

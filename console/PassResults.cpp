@@ -34,8 +34,11 @@ CPassResults::CPassResults(CSession& session)
         m_strRefusal.clear();
         m_strFirstMessage.clear();
         m_strLastError.clear();
+        m_bStarted = true;
+        m_nOutcome = -1;
         m_start = QDateTime::currentDateTime();
     });
+    connect(&session, &CSession::PassEnded, this, [this](int outcome) { m_nOutcome = outcome; });
     connect(&session, &CSession::MessageShown, this, [this](const CMessage& message) {
         if (!m_sites.empty())
             return;
@@ -50,9 +53,16 @@ CPassResults::CPassResults(CSession& session)
 
 QString CPassResults::Refusal() const
 {
-    if (!m_sites.empty())
+    if (!m_strRefusal.isEmpty())
+        return m_strRefusal;
+    // The session refused it, or never began it (another copy sends from the data folder); a pass
+    // that began and ended without a site (every one set aside), or was cut short, was no refusal.
+    const bool refused = m_nOutcome == CSession::OutcomeRefused || (!m_bStarted && m_nOutcome < 0);
+    if (!refused || !m_sites.empty())
         return QString();
-    return !m_strRefusal.isEmpty() ? m_strRefusal : !m_strLastError.isEmpty() ? m_strLastError : m_strFirstMessage;
+    return !m_strLastError.isEmpty()   ? m_strLastError
+        : !m_strFirstMessage.isEmpty() ? m_strFirstMessage
+                                       : QStringLiteral("The pass was refused.");
 }
 
 QByteArray CPassResults::JUnit(const QString& padUrl) const

@@ -22,8 +22,9 @@ public:
 
     // The run refused the pass before it started: why.
     void Refused(const QString& reason) { m_strRefusal = reason; }
-    // Why a pass that sent to no site was refused: the run's reason, else the session's last error
-    // message, else its first message (a refusal the window shows as information).
+    // Why the pass was refused (empty when it was not): the run's reason, else, when the session
+    // refused it or never began it, its last error message, else its first message (a refusal the
+    // window shows as information).
     QString Refusal() const;
 
     // <testsuite> of the pass: a site's host as the class name, its script URL as the name, its
@@ -40,5 +41,7 @@ private:
     QString m_strRefusal; // the run's reason
     QString m_strFirstMessage; // of the pass, while no site has ended
     QString m_strLastError;
+    bool m_bStarted = false;
+    int m_nOutcome = -1; // how the session ended the pass (CSession::Outcome); -1: not (yet)
     std::map<std::int32_t, CSiteResult> m_sites; // by position; a site sent again keeps its last end
 };

@@ -1395,6 +1395,36 @@ private slots:
         QCOMPARE(refused.last().value("exitCode").toInt(), 1);
     }
 
+    // --json, cut short by a second Ctrl-C while a site is in progress: that site still ends (as
+    // stopped), and pass-ended comes last with the exit status.
+    void jsonCutShort()
+    {
+        Response held;
+        held.hold = true;
+        m_server->SetHandler("/two.php", held);
+        Start({}, { "--json" });
+        QVERIFY(WaitForOutput("\"event\":\"site-started\",\"position\":2,"));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->HeldCount("/two.php") > 0; }, 30000));
+        Interrupt();
+        Interrupt();
+        QCOMPARE(Finish(10000), 130);
+        const QList<QJsonObject> events = JsonEvents(m_out);
+        QStringList started;
+        QStringList ended;
+        for (const QJsonObject& event : events) {
+            const QString position = QString::number(event.value("position").toInt());
+            if (event.value("event") == "site-started")
+                started << position;
+            else if (event.value("event") == "site-ended")
+                ended << position;
+        }
+        QCOMPARE(ended, started);
+        QCOMPARE(started, QStringList({ "1", "2" }));
+        QCOMPARE(events.last().value("event").toString(), "pass-ended");
+        QCOMPARE(events.last().value("outcome").toString(), "stopped");
+        QCOMPARE(events.last().value("exitCode").toInt(), 130);
+    }
+
     // --json of the other commands: --check-pad gives its findings and a verdict, --site-health one
     // object per site, --update-servers one object whether or not the list was taken.
     void jsonOfTheOtherCommands()
