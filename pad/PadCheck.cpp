@@ -128,9 +128,16 @@ void CPadCheck::OnFetched()
     if (m_linksTimeout.count() > 0)
         m_pLinkCheck->SetTotalTimeout(m_linksTimeout);
     connect(m_pLinkCheck, &CPadLinkCheck::Finished, this, [this] {
-        // Left offline while they were opened: none of them counts.
-        if (!m_bAborted && m_links == ELinks::online)
-            m_findings.insert(m_findings.end(), m_pLinkCheck->GetFindings().begin(), m_pLinkCheck->GetFindings().end());
+        // Left offline while they were opened: none of them counts. A field that is already an
+        // error (an ftp download, say) keeps that one finding.
+        if (!m_bAborted && m_links == ELinks::online) {
+            for (const CPadFinding& link : m_pLinkCheck->GetFindings()) {
+                if (std::none_of(m_findings.begin(), m_findings.end(), [&](const CPadFinding& f) {
+                        return f.severity == CPadFinding::error && f.field == link.field;
+                    }))
+                    m_findings.push_back(link);
+            }
+        }
         m_pLinkCheck->deleteLater();
         m_pLinkCheck = nullptr;
         Finish();

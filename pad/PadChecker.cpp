@@ -53,8 +53,8 @@ void CheckRequired(const CPadFile& pad, CFindings& findings)
              PadPath::ApplicationXmlFileUrl }) {
         const QString field = QString::fromLatin1(path);
         if (pad.GetValue(field).isEmpty())
-            findings.Error(
-                field, LeafName(field) + QStringLiteral(" is missing or empty."), QStringLiteral("required:") + LeafName(field));
+            findings.Error(field, LeafName(field) + QStringLiteral(" is missing or empty."),
+                QStringLiteral("required:") + LeafName(field));
     }
 }
 
@@ -219,14 +219,15 @@ void CheckMasks(const CPadFile& pad, CFindings& findings)
             earlier->strictError = earlier->strictError || !mask.registry;
             continue;
         }
-        QString sentence = QStringLiteral("%1 \"%2\" does not have the form the PAD format gives it (%3); sites that "
+        const QString allowed = mask.allowed.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(mask.allowed);
+        QString sentence = QStringLiteral("%1 \"%2\" does not have the form the PAD format gives it%3; sites that "
                                           "validate against the format refuse the file.")
-                               .arg(LeafName(mask.path), Quoted(value), mask.allowed);
-        if (const QString allowed = Endings(mask); !allowed.isEmpty() && mask.path.contains(u"Download"))
+                               .arg(LeafName(mask.path), Quoted(value), allowed);
+        if (const QString endings = Endings(mask); !endings.isEmpty() && mask.path.contains(u"Download"))
             sentence += QStringLiteral(" The format allows only addresses that end in %1, in lower case: "
                                        "a .deb, .rpm or .AppImage package, or an address with a query after the "
                                        "name, does not pass.")
-                            .arg(allowed);
+                            .arg(endings);
         findings.Warning(mask.path, sentence, QStringLiteral("mask:") + mask.name).strictError = !mask.registry;
     }
 }

@@ -70,7 +70,9 @@ CPadLinkAnswer::CPadLinkAnswer(const QString& field, const QString& address, con
 bool CPadLinkAnswer::IsHeadRefused() const
 {
     const int status = m_download.GetHttpStatus();
-    return m_download.GetFailure() == CBoundedDownload::NetworkError && (status == 405 || status == 501);
+    // Not only 405 and 501: servers whose links are signed for GET, or that sit behind a filter,
+    // answer HEAD 403 or even 404 and serve the GET; only the GET's answer is judged then.
+    return m_download.GetFailure() == CBoundedDownload::NetworkError && status >= 400;
 }
 
 bool CPadLinkAnswer::IsSuccess() const

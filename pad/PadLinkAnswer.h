@@ -25,7 +25,8 @@ public:
     CPadLinkAnswer(const QString& field, const QString& address, const CBoundedDownload& download,
         std::chrono::milliseconds linkTimeout);
 
-    // The server refused HEAD (405, 501): the link is asked again with a GET of one byte.
+    // The server refused HEAD (405, 501, or any other status of 400 or more, which servers that
+    // serve only GET also give): the link is asked again with a GET of one byte, and judged by it.
     bool IsHeadRefused() const;
     // The file's whole length as the server gives it (Content-Length, or the total of a
     // Content-Range); -1 when it gives none or the answer is no file.

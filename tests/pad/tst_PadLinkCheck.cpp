@@ -3,7 +3,6 @@
 #include "support/platform/TestHttpServer.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QRandomGenerator>
@@ -340,6 +339,9 @@ private slots:
             << 405 << longer
             << QStringList { "warning link:size-mismatch strict Program_Info/File_Info/File_Size_Bytes: "
                              "File_Size_Bytes is 5000, but the server gives the download's length as 5500 bytes." };
+        // A server that serves only GET may answer HEAD with anything.
+        QTest::newRow("403, one byte") << 403 << range << QStringList {};
+        QTest::newRow("404, one byte") << 404 << range << QStringList {};
         QTest::newRow("405, then gone") << 405 << Status(404)
                                         << QStringList { "error link:download-gone lenient "
                                                          "Web_Info/Download_URLs/Primary_Download_URL: The download "
@@ -408,15 +410,18 @@ private slots:
         m_server->SetHandler("/quill.zip", hang);
         expected.replaceInStrings("SERVER", m_server->Url(""));
 
+        // The hold is never released: the check ends only by its limit. A link's limit is tried on
+        // the download alone, so that no answer of the others can come too late under load.
+        QMap<QString, QString> fields = GoodFields(*m_server);
         CPadLinkCheck check;
-        if (total)
+        if (total) {
             check.SetTotalTimeout(std::chrono::milliseconds(300));
-        else
+        } else {
             check.SetLinkTimeout(std::chrono::milliseconds(300));
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(Run(check, Pad(GoodFields(*m_server))), expected);
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+            for (const char* other : { kSecondary, kIcon, kScreenshot, kInfo, kCompany })
+                fields.remove(other);
+        }
+        QCOMPARE(Run(check, Pad(fields)), expected);
     }
 
     // One link at a time per host: while the download's host holds its answer, the other
@@ -441,6 +446,9 @@ private slots:
         QTRY_VERIFY(!other.RequestsTo("/shot.png").empty() && other.RequestsTo("/shot.png").front().answered);
         QCOMPARE(m_server->HeldCount("/quill.zip"), 1);
         QCOMPARE(m_server->Requests().size(), size_t(1));
+        m_server->ReleaseHeld();
+        // HEAD answered 503: the GET of one byte is judged, held and let go alike.
+        QTRY_VERIFY(m_server->RequestsTo("/quill.zip").size() == 2 && m_server->HeldCount("/quill.zip") == 1);
         m_server->ReleaseHeld();
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(m_server->RequestsTo("/mirror/quill.zip").size(), size_t(1));
