@@ -15,9 +15,9 @@ class CSession;
 struct CPadFinding;
 
 // `--json`: what a headless pass does, as JSON Lines on standard output, one object per event with
-// "event" first (doc/quellix-events.schema.json). Every site of a pass ends exactly once, by
-// site-ended or, passed over, by site-skipped; pass-ended is the last line, also for a pass refused
-// before it started.
+// "event" first (doc/quellix-events.schema.json). Every site that starts ends exactly once by
+// site-ended (one still in progress when the pass is cut short, as stopped), a site passed over by
+// site-skipped; pass-ended is the last line, also for a pass refused before it started.
 class CJsonEvents : public QObject {
     Q_OBJECT
 
