@@ -19,13 +19,6 @@ QString Count(qsizetype n, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-QString Seconds(std::chrono::milliseconds duration)
-{
-    const double seconds = static_cast<double>(duration.count()) / 1000.0;
-    return QStringLiteral("%1 %2").arg(
-        QLocale::c().toString(seconds, 'g', 6), seconds == 1.0 ? QStringLiteral("second") : QStringLiteral("seconds"));
-}
-
 } // namespace
 
 CPadCheck::CPadCheck(QObject* parent)
@@ -203,6 +196,13 @@ QString CPadCheck::FindingLine(const CPadFinding& finding)
 QString CPadCheck::SeverityName(CPadFinding::ESeverity severity)
 {
     return severity == CPadFinding::error ? QStringLiteral("Error") : QStringLiteral("Warning");
+}
+
+QString CPadCheck::Seconds(std::chrono::milliseconds duration)
+{
+    const double seconds = static_cast<double>(duration.count()) / 1000.0;
+    return QStringLiteral("%1 %2").arg(
+        QLocale::c().toString(seconds, 'g', 6), seconds == 1.0 ? QStringLiteral("second") : QStringLiteral("seconds"));
 }
 
 QString CPadCheck::FetchFailureReason(const CBoundedDownload& download)

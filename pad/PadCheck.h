@@ -93,6 +93,8 @@ public:
     QString GetFindingLines() const;
     // "Error" or "Warning", for lists.
     static QString SeverityName(CPadFinding::ESeverity severity);
+    // A time limit as findings say it: "30 seconds", "1 second", "0.3 seconds".
+    static QString Seconds(std::chrono::milliseconds duration);
     // Why `download` failed, as the end of "The PAD cannot be fetched: ...".
     static QString FetchFailureReason(const CBoundedDownload& download);
 

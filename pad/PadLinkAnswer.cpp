@@ -1,5 +1,6 @@
 #include "pad/PadLinkAnswer.h"
 
+#include "pad/PadCheck.h"
 #include "pad/PadFile.h"
 #include "platform/ControlEscape.h"
 #include "storage/BoundedDownload.h"
@@ -27,28 +28,11 @@ constexpr int kMaxImagesRead = 16;
 // How a sentence names the link of each field.
 QString Noun(const QString& field)
 {
-    static const std::pair<const char*, const char*> nouns[] = {
-        { "/Primary_Download_URL", "The download" },
-        { "/Secondary_Download_URL", "The secondary download" },
-        { "/Additional_Download_URL_1", "The additional download" },
-        { "/Additional_Download_URL_2", "The additional download" },
-        { "/Application_Icon_URL", "The icon" },
-        { "/Application_Screenshot_URL", "The screenshot" },
-        { "/Application_Info_URL", "The program's information page" },
-        { "/Company_WebSite_URL", "The company's web site" },
-    };
-    for (const auto& [suffix, noun] : nouns) {
-        if (field.endsWith(QLatin1String(suffix)))
-            return QLatin1String(noun);
+    for (const CPadLinkAnswer::LinkField& link : CPadLinkAnswer::LinkFields()) {
+        if (field == QLatin1String(link.path))
+            return QLatin1String(link.noun);
     }
     return QStringLiteral("The address");
-}
-
-QString Seconds(std::chrono::milliseconds duration)
-{
-    const double seconds = static_cast<double>(duration.count()) / 1000.0;
-    return QStringLiteral("%1 %2").arg(
-        QLocale::c().toString(seconds, 'g', 6), seconds == 1.0 ? QStringLiteral("second") : QStringLiteral("seconds"));
 }
 
 QString LinkSentence(const QString& field, const QString& address, const QString& predicate)
@@ -57,6 +41,21 @@ QString LinkSentence(const QString& field, const QString& address, const QString
 }
 
 } // namespace
+
+const std::vector<CPadLinkAnswer::LinkField>& CPadLinkAnswer::LinkFields()
+{
+    static const std::vector<LinkField> fields {
+        { "Web_Info/Download_URLs/Primary_Download_URL", primaryDownload, "The download" },
+        { "Web_Info/Download_URLs/Secondary_Download_URL", otherDownload, "The secondary download" },
+        { "Web_Info/Download_URLs/Additional_Download_URL_1", otherDownload, "The additional download" },
+        { "Web_Info/Download_URLs/Additional_Download_URL_2", otherDownload, "The additional download" },
+        { "Web_Info/Application_URLs/Application_Icon_URL", icon, "The icon" },
+        { "Web_Info/Application_URLs/Application_Screenshot_URL", screenshot, "The screenshot" },
+        { "Web_Info/Application_URLs/Application_Info_URL", page, "The program's information page" },
+        { "Company_Info/Company_WebSite_URL", page, "The company's web site" },
+    };
+    return fields;
+}
 
 CPadLinkAnswer::CPadLinkAnswer(const QString& field, const QString& address, const CBoundedDownload& download,
     std::chrono::milliseconds linkTimeout)
@@ -134,8 +133,8 @@ bool CPadLinkAnswer::JudgeTrouble(const char* wrongRule, std::vector<CPadFinding
         break;
     case CBoundedDownload::TimedOut:
     case CBoundedDownload::DeadlinePassed:
-        findings.push_back(
-            Warning("link:no-answer", QStringLiteral("did not answer within %1").arg(Seconds(m_linkTimeout)), false));
+        findings.push_back(Warning("link:no-answer",
+            QStringLiteral("did not answer within %1").arg(CPadCheck::Seconds(m_linkTimeout)), false));
         break;
     case CBoundedDownload::TooManyRedirects:
         findings.push_back(Warning(
@@ -187,7 +186,7 @@ std::vector<CPadFinding> CPadLinkAnswer::JudgeLink() const
     return findings;
 }
 
-std::vector<CPadFinding> CPadLinkAnswer::JudgeImage(EImage kind) const
+std::vector<CPadFinding> CPadLinkAnswer::JudgeImage(ELink kind) const
 {
     std::vector<CPadFinding> findings = JudgeLink();
     if (!findings.empty())
@@ -236,7 +235,7 @@ CPadFinding CPadLinkAnswer::NotChecked(const QString& field, const QString& addr
 {
     return { CPadFinding::warning, field,
         LinkSentence(field, address,
-            QStringLiteral("was not checked: the links took longer than %1 in all").arg(Seconds(total))),
+            QStringLiteral("was not checked: the links took longer than %1 in all").arg(CPadCheck::Seconds(total))),
         QStringLiteral("link:no-answer"), false };
 }
 

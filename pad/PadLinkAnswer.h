@@ -19,7 +19,14 @@ public:
     // The side of the square icon that sites show.
     static constexpr int kIconSide = 32;
 
-    enum EImage { icon, screenshot };
+    enum ELink { primaryDownload, otherDownload, icon, screenshot, page };
+    // The links a PAD gives, in the order their findings are told, and how a sentence names each.
+    struct LinkField {
+        const char* path;
+        ELink kind;
+        const char* noun; // "The download"
+    };
+    static const std::vector<LinkField>& LinkFields();
 
     // `download` has finished (not aborted); `linkTimeout` is the time a link had.
     CPadLinkAnswer(const QString& field, const QString& address, const CBoundedDownload& download,
@@ -38,7 +45,7 @@ public:
     std::vector<CPadFinding> JudgeLink() const;
     // The image must be one Qt can read from its first bytes; an icon must be kIconSide square
     // (an .ico file may hold that size among others).
-    std::vector<CPadFinding> JudgeImage(EImage kind) const;
+    std::vector<CPadFinding> JudgeImage(ELink kind) const;
 
     // An ftp address, which is noted and not opened.
     static CPadFinding FtpNotChecked(const QString& field, const QString& address);

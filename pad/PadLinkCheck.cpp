@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <utility>
 
+using enum CPadLinkAnswer::ELink;
+
 CPadLinkCheck::CPadLinkCheck(QObject* parent)
     : QObject(parent)
 {
@@ -40,20 +42,10 @@ void CPadLinkCheck::Start(const CPadFile& pad)
     m_pad = pad;
 
     // The links, in the order their findings are told.
-    static const std::pair<const char*, EKind> fields[] = {
-        { "Web_Info/Download_URLs/Primary_Download_URL", primaryDownload },
-        { "Web_Info/Download_URLs/Secondary_Download_URL", otherDownload },
-        { "Web_Info/Download_URLs/Additional_Download_URL_1", otherDownload },
-        { "Web_Info/Download_URLs/Additional_Download_URL_2", otherDownload },
-        { "Web_Info/Application_URLs/Application_Icon_URL", icon },
-        { "Web_Info/Application_URLs/Application_Screenshot_URL", screenshot },
-        { "Web_Info/Application_URLs/Application_Info_URL", page },
-        { "Company_Info/Company_WebSite_URL", page },
-    };
-    for (const auto& [path, kind] : fields) {
+    for (const CPadLinkAnswer::LinkField& field : CPadLinkAnswer::LinkFields()) {
         SLink link;
-        link.field = QString::fromLatin1(path);
-        link.kind = kind;
+        link.field = QString::fromLatin1(field.path);
+        link.kind = field.kind;
         link.address = pad.GetValue(link.field);
         if (link.address.isEmpty())
             continue;
@@ -141,10 +133,10 @@ void CPadLinkCheck::OnAnswered(SLink& link)
         m_nRealLength = answer.GetFileLength();
         break;
     case icon:
-        link.findings = answer.JudgeImage(CPadLinkAnswer::icon);
+        link.findings = answer.JudgeImage(icon);
         break;
     case screenshot:
-        link.findings = answer.JudgeImage(CPadLinkAnswer::screenshot);
+        link.findings = answer.JudgeImage(screenshot);
         break;
     case otherDownload:
     case page:

@@ -2,6 +2,7 @@
 
 #include "pad/PadFile.h"
 #include "pad/PadFinding.h"
+#include "pad/PadLinkAnswer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -73,12 +74,11 @@ signals:
     void Finished();
 
 private:
-    enum EKind { primaryDownload, otherDownload, icon, screenshot, page };
     enum EState { waiting, asking, done };
 
     struct SLink {
         QString field; // the path of the field that gives it
-        EKind kind = page;
+        CPadLinkAnswer::ELink kind = CPadLinkAnswer::page;
         QString address; // as the PAD gives it
         QString host;
         EState state = waiting;
