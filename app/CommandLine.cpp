@@ -60,13 +60,17 @@ constexpr OptionRow kOptions[] = {
         "with --headless: a pass that finishes with fewer than N sites accepted (sites skipped because they "
         "already accepted this version count as accepted) exits with status 3" },
     { CCommandLine::JUnit, nullptr, "junit", "FILE", "a file",
-        "with --headless: write a JUnit XML file of the pass, one test case per site" },
+        "with --headless: write a JUnit XML file of the pass, one test case per site (a headless pass also appends a "
+        "Markdown summary to the file GITHUB_STEP_SUMMARY names)" },
     { CCommandLine::Quiet, nullptr, "quiet", nullptr, nullptr,
-        "with --headless: print only the messages and the summary, no status rows" },
+        "with --headless: print only the messages and the summary, no status rows (on a terminal the outcome words are "
+        "coloured unless NO_COLOR is set or TERM=dumb)" },
     { CCommandLine::Json, nullptr, "json", nullptr, nullptr,
         "with --headless, --check-pad, --update-servers or --site-health: print JSON Lines on standard output, one "
         "object per event with \"event\" first (doc/quellix-events.schema.json); text for people goes to standard "
-        "error" },
+        "error. A pass prints pad-finding, pass-started, site-started, site-ended, site-skipped and message, and last "
+        "pass-ended (how it ended, the exit status, the totals, the paths of report.html and history.html); "
+        "--check-pad prints pad-finding and pad-verdict, --update-servers servers-update, --site-health site-health" },
     { CCommandLine::Strict, nullptr, "strict", nullptr, nullptr,
         "with --headless or --check-pad: a field that breaks the PAD format's rule, or a link that answers wrongly, is "
         "an error, as sites that validate PAD files take it (also the setting \"Treat the format's rules as "
@@ -101,10 +105,10 @@ const char kSynopsis[]
     = "Usage: quellix [options]\n"
       "       quellix --headless [--site-timeout SECONDS] [--parallel N] [--retry-failed] [--no-pad-check]\n"
       "               [--resend] [--pad-url URL] [--email ADDRESS] [--category NAME] [--min-accepted N]\n"
-      "               [--junit FILE] [--quiet] [options]\n"
-      "       quellix --update-servers SOURCE [options]\n"
-      "       quellix --check-pad [URL] [--pad-url URL] [--category NAME] [options]\n"
-      "       quellix --site-health [options]\n"
+      "               [--junit FILE] [--quiet] [--json] [--strict] [--offline] [options]\n"
+      "       quellix --update-servers SOURCE [--json] [options]\n"
+      "       quellix --check-pad [URL] [--pad-url URL] [--category NAME] [--strict] [--offline] [--json] [options]\n"
+      "       quellix --site-health [--json] [options]\n"
       "\n";
 
 const char kDescription[] = "Sends your PAD file's URL to every site of the servers database in turn.";
