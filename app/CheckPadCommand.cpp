@@ -25,8 +25,7 @@ int RunCheckPadCommand(const CheckPadOptions& options)
         offline = offline || settings.offlinePadCheck;
     }
     CPadCheck check;
-    check.SetStrict(strict);
-    check.SetLinks(offline ? CPadCheck::ELinks::offline : CPadCheck::ELinks::online);
+    check.SetRules(strict, offline);
     check.Start(address, options.category, QDate::currentDate());
     check.WaitForFinished();
     if (options.json) {

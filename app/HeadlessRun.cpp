@@ -141,9 +141,7 @@ void CHeadlessRun::WritePipelineFiles(const QString& reportPath)
 bool CHeadlessRun::CheckPad()
 {
     CPadCheck check;
-    check.SetStrict(m_bStrict || m_session.StrictPadCheckWanted());
-    check.SetLinks(
-        m_bOffline || m_session.OfflinePadCheckWanted() ? CPadCheck::ELinks::offline : CPadCheck::ELinks::online);
+    check.SetRules(m_bStrict || m_session.StrictPadCheckWanted(), m_bOffline || m_session.OfflinePadCheckWanted());
     m_pPadCheck = &check;
     check.Start(m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate());
     check.WaitForFinished();

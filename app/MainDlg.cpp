@@ -425,8 +425,7 @@ bool CMainDlg::CheckPadBeforePass()
 bool CMainDlg::RunPadCheck(CPadCheck& check)
 {
     const bool offline = m_session.OfflinePadCheckWanted();
-    check.SetStrict(m_session.StrictPadCheckWanted());
-    check.SetLinks(offline ? CPadCheck::ELinks::offline : CPadCheck::ELinks::online);
+    check.SetRules(m_session.StrictPadCheckWanted(), offline);
     const bool finished
         = CPadFetchDlg::Run(check, m_session.PadUrl(), m_session.CategoryName(), QDate::currentDate(), this);
     // The box's checkbox holds for the next check too.

@@ -58,6 +58,13 @@ public:
     // Before Start: every warning that the format's rules make (CPadFinding::strictError) is an
     // error (--strict, the setting "Treat the format's rules as errors").
     void SetStrict(bool strict) { m_bStrict = strict; }
+    // Before Start, for the check before a pass and on demand: --strict and --offline (or their
+    // settings).
+    void SetRules(bool strict, bool offline)
+    {
+        SetStrict(strict);
+        SetLinks(offline ? ELinks::offline : ELinks::online);
+    }
 
     // Fetches `padUrl` (an http or https address, a file: URL or a local path) and checks it as a
     // pass would send it with `submittedCategory` (empty: not compared) on `today` (invalid: the
